@@ -1,0 +1,103 @@
+#include "app/dump.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace app {
+
+std::string json_number(double v)
+{
+    if (!std::isfinite(v)) return "null";
+    char buf[64];
+    if (v == std::floor(v) && std::fabs(v) < 1e15) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
+        return std::string(buf, r.ptr);
+    }
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+namespace {
+std::string json_float(float v)
+{
+    // Shortest text that reads back as the same single-precision value.
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15f) return json_number(v);
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::isfinite(v) ? std::string(buf, r.ptr) : "null";
+}
+const char* json_bool(bool b) { return b ? "true" : "false"; }
+}  // namespace
+
+std::string json_string(std::string_view s)
+{
+    std::string out = "\"";
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += ch;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string dump_json(std::int64_t t, Assembly& a, const std::vector<std::string>& sounds,
+                      const std::vector<std::string>& hiscore_writes, bool ended)
+{
+    const play::GameState& v = a.game.vars;
+    screens::PlayField& f = a.screens.Form1;
+    std::string o;
+    o.reserve(2048);
+    o += "{\"t\":" + std::to_string(t);
+    o += ",\"vars\":{\"PlaneDx\":" + std::to_string(v.PlaneDx) + ",\"CrashFrame\":" + std::to_string(v.CrashFrame) +
+         ",\"BurstFrame\":" + std::to_string(v.BurstFrame) + ",\"TargetHits\":" + std::to_string(v.TargetHits) +
+         ",\"FlameTick\":" + std::to_string(v.FlameTick) + ",\"Score\":" + std::to_string(v.Score) +
+         ",\"PlanesLeft\":" + std::to_string(v.PlanesLeft) + ",\"HiScore\":" + std::to_string(v.HiScore) +
+         ",\"ShipsSunk\":" + std::to_string(v.ShipsSunk) + "}";
+    o += ",\"windows\":{\"Form1\":";
+    o += json_bool(f.form.Visible());
+    o += ",\"Form11\":";
+    o += json_bool(a.screens.Form11.form.Visible());
+    o += ",\"Form12\":";
+    o += json_bool(a.screens.Form12.form.Visible());
+    o += "},\"sprites\":{";
+    for (int n = 1; n <= 6; ++n) {
+        const tk::Image& s = f.sprite(n);
+        if (n > 1) o += ",";
+        o += "\"Image" + std::to_string(n) + "\":{\"Left\":" + json_float(s.Left()) + ",\"Top\":" + json_float(s.Top()) +
+             ",\"Width\":" + json_float(s.Width()) + ",\"Height\":" + json_float(s.Height()) +
+             ",\"Visible\":" + json_bool(s.Visible()) + ",\"Picture\":" +
+             (s.picture().name.empty() ? std::string("null") : json_string(s.picture().name)) + "}";
+    }
+    o += "},\"labels\":{\"Label1\":" + json_string(f.Label1.Caption()) + ",\"Label2\":" + json_string(f.Label2.Caption()) +
+         ",\"Label3\":" + json_string(f.Label3.Caption()) + "}";
+    o += ",\"timers\":{";
+    const tk::Timer* timers[] = {&f.Timer1, &f.Timer2, &f.Timer3, &f.Timer4, &f.Timer5, &f.Timer6};
+    for (const tk::Timer* tm : timers) {
+        if (tm != timers[0]) o += ",";
+        o += json_string(tm->name()) + ":{\"Enabled\":" + json_bool(tm->Enabled()) +
+             ",\"Interval\":" + std::to_string(tm->Interval()) + "}";
+    }
+    o += "},\"sounds\":[";
+    for (std::size_t i = 0; i < sounds.size(); ++i) o += (i ? "," : "") + json_string(sounds[i]);
+    o += "],\"hiscore_writes\":[";
+    for (std::size_t i = 0; i < hiscore_writes.size(); ++i) o += (i ? "," : "") + json_string(hiscore_writes[i]);
+    o += "],\"ended\":";
+    o += json_bool(ended);
+    o += "}";
+    return o;
+}
+
+}  // namespace app
