@@ -1,0 +1,122 @@
+// Timer rules on the model's clock.
+#include "toolkit/controls.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Clock : ::testing::Test {
+    tk::Application app;
+    std::vector<std::string> log;
+    void record(tk::Timer& t)
+    {
+        t.Tick = [this, &t] { log.push_back(t.name() + "@" + std::to_string(app.now())); };
+    }
+};
+
+TEST_F(Clock, FirstTickComesOneIntervalAfterSwitchOn)
+{
+    tk::Timer t(app, "T", 1, 80, false);
+    record(t);
+    app.advance_to(1000);
+    t.SetEnabled(true);
+    app.advance_to(1079);
+    EXPECT_TRUE(log.empty());
+    app.advance_to(1240);
+    EXPECT_EQ(log, (std::vector<std::string>{"T@1080", "T@1160", "T@1240"}));
+}
+
+TEST_F(Clock, IntervalZeroNeverTicksEvenWhenOn)
+{
+    tk::Timer t(app, "T", 1, 0, true);
+    record(t);
+    app.advance_to(100000);
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(app.next_due().has_value());
+}
+
+TEST_F(Clock, SwitchingOnARunningTimerChangesNothing)
+{
+    tk::Timer t(app, "T", 1, 100, true);
+    record(t);
+    app.advance_to(50);
+    t.SetEnabled(true);
+    app.advance_to(100);
+    EXPECT_EQ(log, (std::vector<std::string>{"T@100"}));
+}
+
+TEST_F(Clock, NewIntervalRestartsTheCount)
+{
+    // The engine watchdog: on at load with interval 0, given 100 ms later.
+    tk::Timer t(app, "T", 1, 0, true);
+    record(t);
+    app.advance_to(1234);
+    t.SetInterval(100);
+    t.SetEnabled(true);
+    app.advance_to(1334);
+    EXPECT_EQ(log, (std::vector<std::string>{"T@1334"}));
+
+    // On and ticking: a new interval counts from the moment it is set.
+    app.advance_to(1390);
+    t.SetInterval(30);
+    app.advance_to(1450);
+    EXPECT_EQ(log, (std::vector<std::string>{"T@1334", "T@1420", "T@1450"}));
+}
+
+TEST_F(Clock, TicksDueTogetherRunInTimerOrderAndAnOffSwitchHolds)
+{
+    tk::Timer t3(app, "Timer3", 3, 100, true);
+    tk::Timer t1(app, "Timer1", 1, 100, true);
+    tk::Timer t2(app, "Timer2", 2, 50, true);
+    record(t1);
+    record(t2);
+    t3.Tick = [&] { log.push_back("Timer3@" + std::to_string(app.now())); };
+    // Timer2, at 100, switches Timer3 off: Timer3's tick due at 100 does not run.
+    t2.Tick = [&] {
+        log.push_back("Timer2@" + std::to_string(app.now()));
+        if (app.now() == 100) t3.SetEnabled(false);
+    };
+    app.advance_to(150);
+    EXPECT_EQ(log, (std::vector<std::string>{"Timer2@50", "Timer1@100", "Timer2@100", "Timer2@150"}));
+}
+
+TEST_F(Clock, HandlersSeeTheTimeOfTheirOwnTick)
+{
+    // A long jump of the clock runs every tick in order, each at its own time, and a
+    // timer switched on inside a tick counts from that tick.
+    tk::Timer a(app, "A", 1, 300, true);
+    tk::Timer b(app, "B", 2, 200, false);
+    record(b);
+    a.Tick = [&] {
+        log.push_back("A@" + std::to_string(app.now()));
+        b.SetEnabled(true);
+    };
+    app.advance_to(700);
+    EXPECT_EQ(log, (std::vector<std::string>{"A@300", "B@500", "A@600", "B@700"}));
+    EXPECT_EQ(app.now(), 700);
+}
+
+TEST_F(Clock, RealClockStallTicksOnceAndKeepsPhase)
+{
+    tk::Timer t(app, "T", 1, 80, true);
+    record(t);
+    app.advance_to(80, true);
+    app.advance_to(5000, true);  // a dragged window: 61 periods late
+    app.advance_to(5040, true);
+    EXPECT_EQ(log, (std::vector<std::string>{"T@80", "T@4960", "T@5040"}));
+}
+
+TEST_F(Clock, NothingRunsAfterTheEnd)
+{
+    tk::Timer t1(app, "Timer1", 1, 100, true);
+    tk::Timer t2(app, "Timer2", 2, 100, true);
+    record(t2);
+    t1.Tick = [&] { app.End(); };
+    app.advance_to(1000);
+    EXPECT_TRUE(log.empty());
+}
+
+}  // namespace
