@@ -113,9 +113,13 @@ int main(int argc, char** argv)
 
     if (assets_root.empty()) {
         std::vector<std::string> looked;
-        assets_root = app::find_assets({}, looked);
+        std::error_code ec;
+        const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        assets_root = app::find_assets(ec ? std::filesystem::path() : exe.parent_path(), looked);
         if (assets_root.empty()) {
-            std::cerr << "tarvik-sim: no assets folder found; give one with --assets DIR\n";
+            std::cerr << "tarvik-sim: no assets folder found; looked in:";
+            for (const auto& l : looked) std::cerr << " " << l;
+            std::cerr << "; give one with --assets DIR\n";
             return 1;
         }
     }
