@@ -380,8 +380,8 @@ def draw_canard(cr, w, h):
         cr.fill()
     fuselage(cr, cx, [(6, 4), (20, 10), (60, 15), (110, 17), (170, 18), (215, 14), (228, 8)], base, lx)
     # nose cannon, orange nose cone
-    cr.move_to(cx, 6)
-    cr.line_to(cx, -2)
+    cr.move_to(cx, 8)
+    cr.line_to(cx, 3)
     cr.set_source_rgba(0.1, 0.1, 0.1, 1)
     cr.set_line_width(3)
     cr.stroke()
@@ -420,7 +420,7 @@ def draw_twinboom(cr, w, h):
     _outline(cr)
     _panel(cr, [(cx - boom_dx + 4, 221), (cx + boom_dx - 4, 221)], a=0.45)
     # long tapered wing with rounded tips
-    wing_pair(cr, cx, 86, 132, 2, 100, 118, base, -lx)
+    wing_pair(cr, cx, 86, 132, 6, 100, 118, base, -lx)
     for sgn in (-1, 1):
         _panel(cr, [(cx + sgn * 76, 128), (cx + sgn * 114, 119)], a=0.5)
         _panel(cr, [(cx + sgn * 18, 131), (cx + sgn * 72, 129)], a=0.5)
