@@ -22,7 +22,7 @@ class DamageLadder(SimCase):
     @classmethod
     def setUpClass(cls):
         cls.events, cls.hits, cls.sinks = campaign(4)
-        end = 80 * cls.sinks[-1] + 400
+        end = 80 * cls.sinks[-1] + 1200
         cls.r = play(events=cls.events, until=end, every=80)
         cls.ticks = [cls.r.at(t) for t in range(0, end + 1, 80)]
 
@@ -65,7 +65,7 @@ class DamageLadder(SimCase):
             self.assertEqual(sprite(d, 6)["Picture"], "Form8")
             self.assertTrue(sprite(d, 6)["Visible"])
             self.assertEqual(v["BurstFrame"], 1)
-            self.assertEqual(sprite(self.r.at(80 * s + 1000), 6)["Picture"], "Form9/0")
+            self.assertEqual(sprite(self.ticks[s + 12], 6)["Picture"], "Form9/0")
 
     def test_a_type_2_ship_at_five_or_six_hits_holds_one_picture(self):
         shown = {sprite(d, 1)["Picture"] for d in self.ticks if d["vars"]["ShipsSunk"] == 2 and
