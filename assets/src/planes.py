@@ -519,16 +519,16 @@ def crash_frame(stage):
         flame(cr, 140, 55, 15, rng, lean=(0.1, 1))
         flame(cr, 188, 112, 13, rng, lean=(0.1, 1))
     elif stage == 2:
-        smoke_trail(cr, 124, 60, 165, 34, rng, direction=(0.05, 1), tone=0.22, alpha=0.9)
-        smoke_trail(cr, 70, 115, 110, 24, rng, direction=(-0.15, 1), tone=0.25, alpha=0.85)
-        smoke_trail(cr, 185, 110, 110, 26, rng, direction=(0.15, 1), tone=0.25, alpha=0.85)
+        smoke_trail(cr, 124, 60, 120, 32, rng, direction=(0.05, 1), tone=0.22, alpha=0.9)
+        smoke_trail(cr, 70, 115, 80, 22, rng, direction=(-0.15, 1), tone=0.25, alpha=0.85)
+        smoke_trail(cr, 185, 110, 80, 24, rng, direction=(0.15, 1), tone=0.25, alpha=0.85)
         flame(cr, 130, 55, 22, rng, lean=(0.0, 1))
         flame(cr, 184, 112, 18, rng, lean=(0.1, 1))
         flame(cr, 66, 116, 14, rng, lean=(-0.1, 1))
     else:
-        for i in range(34):
+        for i in range(44):
             a = rng.uniform(0, 2 * math.pi)
-            d = rng.uniform(0, 62)
+            d = rng.uniform(0, 70)
             smoke_puff(cr, 125 + math.cos(a) * d * 1.3, 122 + math.sin(a) * d, rng.uniform(26, 40), rng,
                        tone=rng.uniform(0.16, 0.32), alpha=0.95)
         flame(cr, 112, 108, 18, rng, lean=(0, 1))

@@ -42,10 +42,10 @@ def main(root, out):
         hmax = 0
         for name, size in row:
             im = load(root, name)
-            label = '%s  %dx%d' % (name, im.width, im.height)
+            label = '%s %dx%d' % (name[:-4], im.width, im.height)
             if size:
                 im = im.resize(size, Image.NEAREST)
-                label += ' shown %dx%d' % size
+                label += '>%d' % size[0]
             cells.append((name, im, x, y + 22, label))
             x += max(im.width, 200) + 20
             hmax = max(hmax, im.height)
