@@ -91,7 +91,8 @@ class Bonus(SimCase):
         before, after = r.at(release + 999), r.at(release + 1000)
         self.assertEqual(after["vars"]["PlanesLeft"], 1)
         self.assertEqual(after["vars"]["TargetHits"], 1)
-        self.assertEqual(after["vars"]["Score"] - before["vars"]["Score"], 100)
+        tick_point = 1 if (release + 1000) % 80 == 0 else 0  # a main tick at the same moment
+        self.assertEqual(after["vars"]["Score"] - before["vars"]["Score"], 100 + tick_point)
 
 if __name__ == "__main__":
     unittest.main()
