@@ -58,7 +58,8 @@ class ScopedMixer {
       if (!up) return;
       own_subsystem_ = true;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) return;
+    // A tiny buffer: closing waits for the audio thread's current buffer, about two periods.
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 64) != 0) return;
     own_mixer_ = true;
     ok_ = true;
   }
