@@ -8,6 +8,9 @@
 #include "services/media.h"
 #include "services/sound_probe.h"
 #include "services/virtual_device.h"
+#include "toolkit/sdl/fonts.h"
+
+#include <SDL_ttf.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +57,33 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Labels take the size of their text in the game's own font, so that a press lands on the
+// same control as in the game. The font is opened the first time a size is needed.
+class LazyFonts : public tk::TextMeasurer {
+public:
+    LazyFonts() = default;
+    LazyFonts(const LazyFonts&) = delete;
+    LazyFonts& operator=(const LazyFonts&) = delete;
+    ~LazyFonts() override
+    {
+        fonts_.reset();
+        if (ttf_) TTF_Quit();
+    }
+    Size measure(const tk::FontSpec& font, std::string_view text) override
+    {
+        if (!fonts_) {
+            if (!ttf_ && TTF_Init() != 0) throw tk::sdl::FontError(std::string("cannot start SDL_ttf: ") + TTF_GetError());
+            ttf_ = true;
+            fonts_.emplace();
+        }
+        return fonts_->measure(font, text);
+    }
+
+private:
+    bool ttf_ = false;
+    std::optional<tk::sdl::FontLibrary> fonts_;
 };
 
 int usage()
@@ -129,6 +159,8 @@ int main(int argc, char** argv)
     if (data_dir.empty()) data_dir = own_data.path();
 
     tk::Application application;
+    LazyFonts fonts;
+    application.set_text_measurer(&fonts);
     std::map<std::string, std::optional<double>> lengths;
     svc::VirtualDevice device([&] { return application.now(); },
                               [&](const std::string& file) -> std::optional<double> {
@@ -182,6 +214,10 @@ int main(int argc, char** argv)
             if (out.size() > (1u << 16)) flush();
         }
         if (application.ended()) dump(application.now());
+    } catch (const tk::sdl::FontError& e) {
+        flush();
+        std::cerr << "tarvik-sim: " << e.what() << "\n";
+        return 1;
     } catch (const tk::PictureError& e) {
         // Keep the best score, then stop with a message naming the file.
         game.game.save_hiscore();

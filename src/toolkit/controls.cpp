@@ -39,7 +39,7 @@ void Control::damage(const RectF& r) const
 
 void Control::damage_self() const
 {
-    if (visible_) damage(client_bounds());
+    if (visible_ && form_ && form_->tracking()) damage(client_bounds());
 }
 
 void Control::SetLeft(float v)
@@ -102,11 +102,10 @@ void Label::SetCaption(std::string text)
 {
     if (text == caption_) return;
     // The old text's area is cleared; the new size is worked out when it is asked for.
-    const bool track = form() && form()->Visible();
-    if (track) damage_self();
+    damage_self();
     caption_ = std::move(text);
     fitted_ = false;
-    if (track) damage_self();
+    damage_self();
 }
 
 void Label::fit() const
@@ -225,9 +224,11 @@ Control* hit_in(const std::vector<std::unique_ptr<Control>>& list, float x, floa
 
 Control* Form::hit(float x, float y) const { return hit_in(controls_, x, y); }
 
+bool Form::tracking() const { return visible_ && app_.backend() != nullptr; }
+
 void Form::damage(const RectF& r)
 {
-    if (all_damaged_ || !visible_) return;
+    if (all_damaged_ || !tracking()) return;
     if (r.width <= 0 || r.height <= 0) return;
     if (damage_.size() >= 32) {  // too many pieces: draw it all
         damage_all();

@@ -279,6 +279,8 @@ public:
     void damage_all();
     bool take_damage(std::vector<RectF>& out, bool& all);  // false when nothing to draw
     bool has_damage() const { return all_damaged_ || !damage_.empty(); }
+    // Only a shown window with a back end to draw it keeps track of what changed.
+    bool tracking() const;
 
 private:
     Application& app_;

@@ -42,9 +42,6 @@ Bitmap decode_picture_file(const std::filesystem::path& file)
     }
     SurfacePtr conv(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ARGB8888, 0));
     if (!conv) throw PictureError("picture file " + file.string() + " cannot be converted: " + SDL_GetError());
-    if (keyed && !raw->format->palette) {
-        // A keyed true-colour picture: keyed pixels become transparent below.
-    }
     Bitmap bm;
     bm.width = conv->w;
     bm.height = conv->h;

@@ -38,7 +38,8 @@ class Steering(SimCase):
                 self.assertEqual(r.at(0)["vars"]["PlaneDx"], 30)
 
     def test_press_on_a_label_or_a_move_over_bare_sea_changes_nothing(self):
-        for e in ("down Form1 30 30 1", "down Form1 410 30 2", "move Form1 10 700 2", "move Form1 10 700 1"):
+        for e in ("down Form1 30 30 1", "down Form1 430 30 2", "down Form1 800 40 1", "move Form1 10 700 2",
+                  "move Form1 10 700 1"):
             with self.subTest(event=e):
                 self.assertEqual(play(events=[(0, e)], dumps=[0]).at(0)["vars"]["PlaneDx"], 0)
 

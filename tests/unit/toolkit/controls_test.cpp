@@ -65,9 +65,10 @@ TEST_F(Window, LabelSizeFollowsItsTextAndKeepsItsCorner)
     }
 }
 
-TEST_F(Window, HiddenWindowMeasuresNoTextUntilAsked)
+TEST_F(Window, WithNothingToDrawNoTextIsMeasuredUntilAsked)
 {
     auto& label = form.add<tk::Label>("Label1", tk::RectF{16, 16, 15, 55}, tk::FontSpec{"x", 36, true}, tk::Rgb{});
+    form.Show();  // shown, but no back end draws it (the headless driver)
     for (int i = 0; i < 100; ++i) label.SetCaption("SCORE: " + std::to_string(i));
     EXPECT_EQ(font.calls, 0);
     EXPECT_EQ(label.Width(), 90);
@@ -77,6 +78,8 @@ TEST_F(Window, HiddenWindowMeasuresNoTextUntilAsked)
 TEST_F(Window, ShownWindowCollectsDamageOfWhatMoved)
 {
     auto& ship = form.add<tk::Image>("Image1", tk::RectF{152, 40, 1000, 200}, tk::Image::Sizing::Stretch);
+    tk::Backend screen;  // something that draws
+    app.set_backend(&screen);
     form.Show();
     std::vector<tk::RectF> rects;
     bool all = false;
