@@ -388,6 +388,9 @@ def main():
     workdir = tempfile.mkdtemp(prefix="tarvik-soak-")
     data_dir = os.path.join(workdir, "data")
     os.mkdir(data_dir)
+    # A copy of the driver of our own: a rebuild during a long soak must not pull it away.
+    sim = os.path.join(workdir, "tarvik-sim")
+    shutil.copy2(a.sim, sim)
     log = open(a.log, "w") if a.log else None
     if log:
         log.write("seed,game_ms,dumps,peak_rss_kb,score,hits,ships_sunk,hiscore\n")
@@ -398,7 +401,7 @@ def main():
     try:
         seed = a.seed
         while played < target_ms:
-            r = run_game(a.sim, a.assets, data_dir, seed, hiscore, workdir)
+            r = run_game(sim, a.assets, data_dir, seed, hiscore, workdir)
             hiscore = r["hiscore"]
             runs.append(r)
             played += r["game_ms"]
