@@ -16,6 +16,7 @@ struct AssetDirs {
     std::filesystem::path pictures;
     std::filesystem::path sounds;
     std::filesystem::path icons;
+    tk::PictureDecoder decode = tk::decode_picture_file;  // the headless driver only checks the files
 };
 AssetDirs asset_dirs(const std::filesystem::path& root);
 
@@ -42,7 +43,7 @@ private:
 
 struct Assembly {
     Assembly(tk::Application& app, const AssetDirs& dirs, play::MediaCommands& media, play::ProfileFile& profile)
-        : screens(app, dirs.pictures), game(screens, media, profile)
+        : screens(app, dirs.pictures, dirs.decode), game(screens, media, profile)
     {
     }
     screens::Screens screens;

@@ -153,7 +153,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    const app::AssetDirs dirs = app::asset_dirs(assets_root);
+    app::AssetDirs dirs = app::asset_dirs(assets_root);
+    dirs.decode = tk::check_gif_file;  // nothing is drawn here: the files are checked, not decoded
 
     TempDir own_data;
     if (data_dir.empty()) data_dir = own_data.path();

@@ -35,7 +35,10 @@ const BankFile game_over_art{"gameover.gif", 1032, 729};
 
 std::span<const BankDesign> bank_designs() { return designs; }
 
-PictureBanks::PictureBanks(std::filesystem::path pictures_dir) : dir_(std::move(pictures_dir)) {}
+PictureBanks::PictureBanks(std::filesystem::path pictures_dir, tk::PictureDecoder decode)
+    : dir_(std::move(pictures_dir)), decode_(decode)
+{
+}
 
 void PictureBanks::check_files() const
 {
@@ -56,7 +59,7 @@ void PictureBanks::check_files() const
 tk::Picture PictureBanks::load(const BankFile& f, std::string name) const
 {
     const auto path = dir_ / f.file;
-    auto bm = std::make_shared<tk::Bitmap>(tk::decode_picture_file(path));
+    auto bm = std::make_shared<tk::Bitmap>(decode_(path));
     if (bm->width != f.width || bm->height != f.height)
         throw tk::PictureError("picture file " + path.string() + " does not have the size " + std::to_string(f.width) +
                                " x " + std::to_string(f.height));

@@ -37,7 +37,9 @@ extern const BankFile game_over_art;
 
 class PictureBanks {
 public:
-    explicit PictureBanks(std::filesystem::path pictures_dir);
+    // `decode` turns a file into pixels: the real decoder, or a check of the file alone
+    // for a back end that never draws.
+    explicit PictureBanks(std::filesystem::path pictures_dir, tk::PictureDecoder decode = tk::decode_picture_file);
 
     // Checks that every picture file exists and is a GIF of its size, without decoding.
     // Throws tk::PictureError naming the first file that is not.
@@ -58,6 +60,7 @@ private:
     tk::Picture load(const BankFile& f, std::string name) const;
 
     std::filesystem::path dir_;
+    tk::PictureDecoder decode_;
     std::array<std::optional<std::vector<tk::Picture>>, 7> banks_;
 };
 

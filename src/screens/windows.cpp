@@ -53,8 +53,8 @@ GameOverWindow::GameOverWindow(tk::Application& app)
 {
 }
 
-Screens::Screens(tk::Application& app, const std::filesystem::path& pictures_dir)
-    : Form1(app), Form11(app), Form12(app), banks(pictures_dir)
+Screens::Screens(tk::Application& app, const std::filesystem::path& pictures_dir, tk::PictureDecoder decode)
+    : Form1(app), Form11(app), Form12(app), banks(pictures_dir, decode)
 {
     // The two visible windows load their art when they are first shown.
     Form11.form.LoadEvent = [this] { Form11.Picture1.SetPicture(banks.window_picture(title_art)); };

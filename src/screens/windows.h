@@ -53,7 +53,8 @@ struct GameOverWindow {
 
 // Everything on screen, and the picture banks behind it.
 struct Screens {
-    Screens(tk::Application& app, const std::filesystem::path& pictures_dir);
+    Screens(tk::Application& app, const std::filesystem::path& pictures_dir,
+            tk::PictureDecoder decode = tk::decode_picture_file);
     PlayField Form1;
     TitleWindow Form11;
     GameOverWindow Form12;

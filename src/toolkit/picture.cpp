@@ -5,6 +5,7 @@
 
 #include <array>
 #include <fstream>
+#include <iterator>
 
 namespace tk {
 
@@ -18,6 +19,55 @@ GifSize read_gif_size(const std::filesystem::path& file)
         std::string(head.begin(), head.begin() + 6) != "GIF89a")
         throw PictureError("picture file " + file.string() + " is not a GIF89a picture");
     return {head[6] | (head[7] << 8), head[8] | (head[9] << 8)};
+}
+
+Bitmap check_gif_file(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw PictureError("picture file " + file.string() + " is missing or cannot be read");
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto bad = [&](const char* why) { return PictureError("picture file " + file.string() + " cannot be decoded: " + why); };
+    std::size_t at = 0;
+    auto byte = [&]() -> unsigned {
+        if (at >= data.size()) throw bad("it ends too soon");
+        return static_cast<unsigned char>(data[at++]);
+    };
+    auto skip = [&](std::size_t n) {
+        if (data.size() - at < n) throw bad("it ends too soon");
+        at += n;
+    };
+    auto sub_blocks = [&] {
+        for (unsigned n = byte(); n != 0; n = byte()) skip(n);
+    };
+    if (data.compare(0, 6, "GIF89a") != 0 && data.compare(0, 6, "GIF87a") != 0) throw bad("not a GIF");
+    at = 6;
+    Bitmap bm;
+    bm.width = static_cast<int>(byte() | (byte() << 8));
+    bm.height = static_cast<int>(byte() | (byte() << 8));
+    const unsigned flags = byte();
+    skip(2);
+    if (flags & 0x80u) skip(3u << ((flags & 7u) + 1));
+    int frames = 0;
+    for (;;) {
+        const unsigned block = byte();
+        if (block == 0x3B) break;  // trailer
+        if (block == 0x21) {       // extension
+            byte();
+            sub_blocks();
+        } else if (block == 0x2C) {  // image
+            skip(8);
+            const unsigned image_flags = byte();
+            if (image_flags & 0x80u) skip(3u << ((image_flags & 7u) + 1));
+            const unsigned code_size = byte();
+            if (code_size < 2 || code_size > 11) throw bad("bad image data");
+            sub_blocks();
+            ++frames;
+        } else {
+            throw bad("unknown block");
+        }
+    }
+    if (frames == 0) throw bad("no image in it");
+    return bm;
 }
 
 namespace {

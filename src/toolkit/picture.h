@@ -47,4 +47,12 @@ GifSize read_gif_size(const std::filesystem::path& file);
 // Decodes a GIF or PNG file (SDL_image). Throws PictureError naming the file.
 Bitmap decode_picture_file(const std::filesystem::path& file);
 
+// Walks every block of a GIF file, as a decoder would, without decoding its pixels: for a
+// back end that never draws. Gives the size with no pixels; throws PictureError naming the
+// file when the file is missing, truncated or not a GIF.
+Bitmap check_gif_file(const std::filesystem::path& file);
+
+// How a picture file becomes pixels on a given back end.
+using PictureDecoder = Bitmap (*)(const std::filesystem::path& file);
+
 }  // namespace tk
