@@ -71,6 +71,17 @@ class HiScoreFile(SimCase):
         self.assertEqual(r.at(400)["vars"]["HiScore"], 5)   # equal is not more
         self.assertEqual(r.at(480)["vars"]["HiScore"], 6)
 
+    def test_stored_values_read_as_the_game_expects(self):
+        cases = [("[SECTION]\nKEY= 120\n", 120), ("[section]\r\n  key =  120  \r\n", 120),
+                 ("\ufeff[SECTION]\nKEY=99999999999\n", 2147483647), ("[SECTION]\nKEY=\x00\xff junk\n", 0),
+                 ("\x00\x01\x02garbage", 0), ("[OTHER]\nKEY= 5\n", 0)]
+        for text, value in cases:
+            with self.subTest(text=text):
+                d = self.data(text)
+                r = play(events=[(80, "close Form1")], data_dir=d, dumps=[0])
+                self.assertEqual(r.at(0)["vars"]["HiScore"], value)
+                self.assertEqual(r.last["hiscore_writes"], [f" {max(value, 1)}"])
+
     def test_closing_the_play_field_writes_and_ends(self):
         d = self.data("; my scores\n[other]\nx=1\n[SECTION]\nKEY= 3\n")
         r = play(events=[(800, "close Form1"), (900, "dump")], data_dir=d)
