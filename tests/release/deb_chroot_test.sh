@@ -128,3 +128,12 @@ GAME
 chmod +x "$root/tmp/start-game.sh"
 in_root /tmp/start-game.sh || fail "the game's title window did not come up"
 echo "PASS: the package installs into a fresh Debian 12 and the game starts"
+
+# The new system is removed once nothing of the host is mounted in it any more.
+cleanup
+trap - EXIT INT TERM
+if grep -q " $root/" /proc/mounts; then
+  echo "note: $root still has mounts; left in place"
+else
+  rm -rf "$root"
+fi
