@@ -1,0 +1,130 @@
+// tarvik: the game in real windows, with sound, on the wall clock.
+//
+// The pictures, icons and sounds are looked for beside the program (../share/tarvik),
+// then in the install prefix, then in the source tree; the best score is kept in the
+// player's data folder ($XDG_DATA_HOME/tarvik/tarvik.ini).
+#include "app/assembly.h"
+#include "services/data_dir.h"
+#include "services/media.h"
+#include "services/mixer_device.h"
+#include "toolkit/sdl/backend.h"
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+// A failure the player must see: one line on stderr, and a message box when one can be shown.
+void report(const std::string& text)
+{
+    std::cerr << "tarvik: " << text << std::endl;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "TARVIK: error", text.c_str(), nullptr);
+}
+
+std::filesystem::path exe_dir()
+{
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return exe.parent_path();
+    std::filesystem::path dir;
+    if (char* base = SDL_GetBasePath()) {
+        dir = base;
+        SDL_free(base);
+    }
+    return dir;
+}
+
+// The sound commands, played through SDL_mixer. The device is opened on the first command
+// (or by open()), so the title window does not wait for the audio output.
+class MixerMedia : public play::MediaCommands {
+public:
+    explicit MixerMedia(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    int send(std::string_view command, char* reply, std::size_t reply_length) override
+    {
+        return svc::send_media_command(device(), command, reply, reply_length);
+    }
+    void open() { device(); }
+
+private:
+    svc::MediaDevice& device()
+    {
+        if (!device_) device_ = std::make_unique<svc::MixerDevice>(folder_);
+        return *device_;
+    }
+    std::filesystem::path folder_;
+    std::unique_ptr<svc::MixerDevice> device_;
+};
+
+// Without a data folder the best score cannot be kept: it reads as 0 and is not written.
+class NoProfile : public play::ProfileFile {
+public:
+    std::int32_t get_int(std::string_view, std::string_view, std::int32_t def, std::string_view) override
+    {
+        return def;
+    }
+    bool write_string(std::string_view, std::string_view, std::string_view, std::string_view) override
+    {
+        return false;
+    }
+};
+
+}  // namespace
+
+int main(int, char**)
+{
+    std::optional<tk::sdl::SdlSession> session;
+    try {
+        session.emplace();
+    } catch (const tk::sdl::DisplayError& e) {
+        std::cerr << "tarvik: cannot open the display: " << e.what() << std::endl;
+        return 1;
+    }
+
+    std::vector<std::string> looked_in;
+    const auto root = app::find_assets(exe_dir(), looked_in);
+    if (root.empty()) {
+        std::string where;
+        for (const auto& l : looked_in) where += "\n  " + l;
+        report("cannot find the game's pictures and sounds (a folder holding pictures/); looked in:" + where);
+        return 1;
+    }
+    const app::AssetDirs dirs = app::asset_dirs(root);
+
+    std::unique_ptr<play::ProfileFile> profile;
+    if (const auto data = svc::player_data_dir()) profile = std::make_unique<app::ProfileInDir>(*data);
+    else profile = std::make_unique<NoProfile>();
+
+    tk::Application application;
+    tk::sdl::FontLibrary fonts;
+    tk::sdl::SdlBackend backend(application, fonts, dirs.icons);
+    MixerMedia media(dirs.sounds);
+    app::Assembly game(application, dirs, media, *profile);
+
+    try {
+        backend.open_fonts();
+        game.start();  // checks every picture file, then puts up the title window
+        backend.pump();
+        media.open();
+        backend.run();
+    } catch (const tk::PictureError& e) {
+        // Keep the best score of a game under way, then say which file failed.
+        if (game.screens.Form1.form.Visible()) game.game.save_hiscore();
+        report(e.what());
+        return 1;
+    } catch (const tk::sdl::FontError& e) {
+        report(e.what());
+        return 1;
+    } catch (const tk::sdl::DisplayError& e) {
+        if (game.screens.Form1.form.Visible()) game.game.save_hiscore();
+        report(e.what());
+        return 1;
+    }
+    return 0;
+}

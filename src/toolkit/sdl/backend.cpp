@@ -1,0 +1,385 @@
+#include "toolkit/sdl/backend.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <iostream>
+
+namespace tk::sdl {
+
+namespace {
+
+// The frame a window system adds around a window, allowed for when a window must be
+// scaled down to fit the screen (the real frame is known only once the window is up).
+constexpr int frame_allowance_w = 16;
+constexpr int frame_allowance_h = 48;
+// The play field can be made this small and no smaller.
+constexpr int min_sizable_w = 320;
+constexpr int min_sizable_h = 192;
+
+int button_code(Uint8 sdl_button)
+{
+    switch (sdl_button) {
+    case SDL_BUTTON_LEFT: return LeftButton;
+    case SDL_BUTTON_RIGHT: return RightButton;
+    case SDL_BUTTON_MIDDLE: return MiddleButton;
+    default: return 0;
+    }
+}
+
+int held_codes(Uint32 state)
+{
+    int codes = 0;
+    if (state & SDL_BUTTON_LMASK) codes += LeftButton;
+    if (state & SDL_BUTTON_RMASK) codes += RightButton;
+    if (state & SDL_BUTTON_MMASK) codes += MiddleButton;
+    return codes;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- session
+
+SdlSession::SdlSession()
+{
+    // Several windows: a close is handled per window, never as "quit".
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Only a real desktop display will do; without one SDL would fall back to an
+    // invisible off-screen driver. SDL_VIDEODRIVER set by the user still wins.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+        std::string why = SDL_GetError();
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+            why = "neither DISPLAY nor WAYLAND_DISPLAY is set (" + why + ")";
+        SDL_Quit();
+        throw DisplayError(why);
+    }
+    // The audio subsystem belongs to the sound device, which runs silent without one.
+    if (TTF_Init() != 0) {
+        std::string why = TTF_GetError();
+        SDL_Quit();
+        throw DisplayError("cannot start the font renderer: " + why);
+    }
+}
+
+SdlSession::~SdlSession()
+{
+    TTF_Quit();
+    SDL_Quit();
+}
+
+// ---------------------------------------------------------------- windows
+
+struct SdlBackend::FormWindow {
+    Form* form = nullptr;
+    WindowPtr window;
+    Uint32 id = 0;
+    SurfacePtr back;  // the form's client area at its design size
+    Scaler scaler;
+    bool drawn = false;  // the window surface holds a whole picture
+};
+
+SdlBackend::SdlBackend(Application& app, FontLibrary& fonts, std::filesystem::path icons_dir)
+    : app_(app), fonts_(fonts), icons_dir_(std::move(icons_dir)), compositor_(fonts)
+{
+    start_ms_ = SDL_GetTicks64();
+    app_.set_text_measurer(&fonts_);
+    app_.set_backend(this);
+}
+
+SdlBackend::~SdlBackend()
+{
+    if (app_.backend() == this) app_.set_backend(nullptr);
+}
+
+std::int64_t SdlBackend::clock() const { return static_cast<std::int64_t>(SDL_GetTicks64() - start_ms_); }
+
+void SdlBackend::open_fonts()
+{
+    std::vector<const Control*> stack;
+    for (const Form* f : app_.forms())
+        for (const auto& c : f->controls()) stack.push_back(c.get());
+    while (!stack.empty()) {
+        const Control* c = stack.back();
+        stack.pop_back();
+        if (c->kind() == Control::Kind::Label) fonts_.font(static_cast<const Label*>(c)->font());
+        if (c->kind() == Control::Kind::CommandButton) fonts_.font(static_cast<const CommandButton*>(c)->font());
+        for (const auto& child : c->children()) stack.push_back(child.get());
+    }
+}
+
+SdlBackend::FormWindow* SdlBackend::find(const Form& f) const
+{
+    for (const auto& w : windows_)
+        if (w->form == &f) return w.get();
+    return nullptr;
+}
+
+SdlBackend::FormWindow* SdlBackend::find(Uint32 window_id) const
+{
+    for (const auto& w : windows_)
+        if (w->id == window_id) return w.get();
+    return nullptr;
+}
+
+SDL_Window* SdlBackend::window_of(const Form& f) const
+{
+    const FormWindow* w = find(f);
+    return w ? w->window.get() : nullptr;
+}
+
+void SdlBackend::create_window(FormWindow& w)
+{
+    const FormDesign& d = w.form->design();
+    SDL_Rect usable{0, 0, d.client_width, d.client_height};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+    const ISize size = fit_window(d.client_width, d.client_height, usable.w, usable.h, frame_allowance_w,
+                                  frame_allowance_h);
+
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (d.sizable) flags |= SDL_WINDOW_RESIZABLE;
+    w.window.reset(SDL_CreateWindow(d.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+                                    size.h, flags));
+    if (!w.window) throw DisplayError(std::string("cannot open the window \"") + d.caption + "\": " + SDL_GetError());
+    w.id = SDL_GetWindowID(w.window.get());
+    if (d.sizable) SDL_SetWindowMinimumSize(w.window.get(), std::min(min_sizable_w, size.w), std::min(min_sizable_h, size.h));
+
+    if (!d.icon.empty()) {
+        const auto file = icons_dir_ / d.icon;
+        SurfacePtr icon(IMG_Load(file.c_str()));
+        if (icon) SDL_SetWindowIcon(w.window.get(), icon.get());
+        else std::cerr << "tarvik: window icon " << file.string() << " cannot be read: " << IMG_GetError() << "\n";
+    }
+}
+
+void SdlBackend::form_shown(Form& f)
+{
+    FormWindow* w = find(f);
+    if (!w) {
+        auto fresh = std::make_unique<FormWindow>();
+        fresh->form = &f;
+        create_window(*fresh);
+        windows_.push_back(std::move(fresh));
+        w = windows_.back().get();
+    }
+    SDL_ShowWindow(w->window.get());
+    w->drawn = false;
+    f.damage_all();
+}
+
+void SdlBackend::form_hidden(Form& f)
+{
+    if (FormWindow* w = find(f)) SDL_HideWindow(w->window.get());
+}
+
+void SdlBackend::refresh_viewport(FormWindow& w)
+{
+    SDL_Surface* surf = SDL_GetWindowSurface(w.window.get());
+    if (!surf) return;
+    const FormDesign& d = w.form->design();
+    w.scaler.set(fit_viewport(d.client_width, d.client_height, surf->w, surf->h));
+}
+
+void SdlBackend::present_all(FormWindow& w)
+{
+    SDL_Surface* surf = SDL_GetWindowSurface(w.window.get());
+    if (!surf || !w.back) return;
+    const Viewport& v = w.scaler.viewport();
+    if (v.out_w != surf->w || v.out_h != surf->h) {
+        refresh_viewport(w);
+    }
+    const Viewport& vp = w.scaler.viewport();
+    if (vp.letterboxed()) {
+        const Rgb c = w.form->design().back;
+        SDL_FillRect(surf, nullptr, SDL_MapRGB(surf->format, c.r, c.g, c.b));
+    }
+    w.scaler.draw(*w.back, *surf, vp.dest);
+    SDL_UpdateWindowSurface(w.window.get());
+    w.drawn = true;
+    ++stats_.frames;
+}
+
+void SdlBackend::draw(FormWindow& w, bool all, const std::vector<RectF>& damage)
+{
+    SDL_Surface* surf = SDL_GetWindowSurface(w.window.get());
+    if (!surf) return;
+    const FormDesign& d = w.form->design();
+    if (!w.back || w.back->format->format != surf->format->format) {
+        w.back.reset(SDL_CreateRGBSurfaceWithFormat(0, d.client_width, d.client_height, 32, surf->format->format));
+        if (!w.back) return;
+        SDL_SetSurfaceBlendMode(w.back.get(), SDL_BLENDMODE_NONE);
+        all = true;
+    }
+    const Viewport& v = w.scaler.viewport();
+    const bool resized = v.out_w != surf->w || v.out_h != surf->h;
+    if (resized) refresh_viewport(w);
+
+    const IRect field{0, 0, d.client_width, d.client_height};
+    std::vector<IRect> rects;
+    if (all) {
+        rects.push_back(field);
+    } else {
+        for (const RectF& r : damage) add_dirty(rects, intersect(covering(r.left, r.top, r.width, r.height), field));
+    }
+    for (const IRect& r : rects) {
+        compositor_.paint(*w.form, *w.back, r);
+        ++stats_.rects;
+        stats_.pixels += static_cast<std::uint64_t>(r.area());
+    }
+
+    if (all || resized || !w.drawn) {
+        present_all(w);
+        return;
+    }
+    std::vector<SDL_Rect> out;
+    for (const IRect& r : rects) {
+        const IRect o = to_output(w.scaler.viewport(), r);
+        if (o.empty()) continue;
+        w.scaler.draw(*w.back, *surf, o);
+        out.push_back({o.x, o.y, o.w, o.h});
+    }
+    if (!out.empty()) {
+        SDL_UpdateWindowSurfaceRects(w.window.get(), out.data(), static_cast<int>(out.size()));
+        ++stats_.frames;
+    }
+}
+
+void SdlBackend::redraw()
+{
+    std::vector<RectF> damage;
+    for (const auto& w : windows_) {
+        if (!w->form->Visible()) continue;
+        bool all = false;
+        if (w->form->take_damage(damage, all)) draw(*w, all, damage);
+    }
+}
+
+// ---------------------------------------------------------------- input and the loop
+
+void SdlBackend::handle_window_event(const SDL_WindowEvent& e)
+{
+    FormWindow* w = find(e.windowID);
+    if (!w) return;
+    switch (e.event) {
+    case SDL_WINDOWEVENT_CLOSE: app_.close(*w->form); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        refresh_viewport(*w);
+        if (w->form->Visible()) present_all(*w);
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        // The window surface still holds the picture: show it again.
+        if (w->drawn && w->form->Visible()) SDL_UpdateWindowSurface(w->window.get());
+        break;
+    default: break;
+    }
+}
+
+void SdlBackend::handle(const SDL_Event& e)
+{
+    // Ticks due before an input event run before it.
+    if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION ||
+        e.type == SDL_WINDOWEVENT) {
+        const std::int64_t at = std::min<std::int64_t>(static_cast<std::int64_t>(e.common.timestamp) -
+                                                           static_cast<std::int64_t>(start_ms_),
+                                                       clock());
+        if (at > app_.now()) app_.advance_to(at, true);
+        if (app_.ended()) return;
+    }
+
+    auto pointer = [this](Uint32 window_id, int x, int y) -> std::pair<FormWindow*, PointF> {
+        FormWindow* w = find(window_id);
+        if (!w || !w->form->Visible()) return {nullptr, {}};
+        // Window points to drawable pixels (they differ on high-density displays).
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(w->window.get(), &ww, &wh);
+        const Viewport& v = w->scaler.viewport();
+        const float px = ww > 0 && v.out_w > 0 ? static_cast<float>(x) * static_cast<float>(v.out_w) / static_cast<float>(ww) : static_cast<float>(x);
+        const float py = wh > 0 && v.out_h > 0 ? static_cast<float>(y) * static_cast<float>(v.out_h) / static_cast<float>(wh) : static_cast<float>(y);
+        return {w, {px, py}};
+    };
+
+    switch (e.type) {
+    case SDL_WINDOWEVENT: handle_window_event(e.window); break;
+    case SDL_MOUSEBUTTONDOWN: {
+        const int code = button_code(e.button.button);
+        auto [w, p] = pointer(e.button.windowID, e.button.x, e.button.y);
+        if (!w || !code) break;
+        const auto at = to_logical(w->scaler.viewport(), p.x, p.y);
+        if (!at) break;  // over the letterbox border
+        const bool twice = code == LeftButton && e.button.clicks >= 2 && e.button.clicks % 2 == 0;
+        app_.mouse_down(*w->form, at->x, at->y, code, twice);
+        break;
+    }
+    case SDL_MOUSEBUTTONUP: {
+        const int code = button_code(e.button.button);
+        auto [w, p] = pointer(e.button.windowID, e.button.x, e.button.y);
+        if (!w || !code) break;
+        const PointF at = to_logical_clamped(w->scaler.viewport(), p.x, p.y);
+        app_.mouse_up(*w->form, at.x, at.y, code);
+        break;
+    }
+    case SDL_MOUSEMOTION: {
+        auto [w, p] = pointer(e.motion.windowID, e.motion.x, e.motion.y);
+        if (!w) break;
+        const auto at = to_logical(w->scaler.viewport(), p.x, p.y);
+        if (!at) break;
+        app_.mouse_move(*w->form, at->x, at->y, held_codes(e.motion.state));
+        break;
+    }
+    case SDL_QUIT:
+        // Asked to stop from outside (a signal, the session ending): close the windows
+        // as the player would, so the best score is kept, then stop.
+        for (Form* f : app_.forms()) {
+            if (app_.ended()) break;
+            if (f->Visible()) app_.close(*f);
+        }
+        app_.End();
+        break;
+    default: break;
+    }
+    when_no_window_left();
+}
+
+void SdlBackend::when_no_window_left()
+{
+    if (app_.ended()) return;
+    // With no window left the player has nothing to act on: the program is over.
+    for (const Form* f : app_.forms())
+        if (f->Visible()) return;
+    app_.End();
+}
+
+void SdlBackend::pump()
+{
+    SDL_Event e;
+    while (!app_.ended() && SDL_PollEvent(&e)) handle(e);
+    if (app_.ended()) return;
+    app_.advance_to(clock(), true);
+    if (!app_.ended()) redraw();
+}
+
+void SdlBackend::run()
+{
+    while (!app_.ended()) {
+        app_.advance_to(clock(), true);
+        if (app_.ended()) break;
+        redraw();
+
+        const auto due = app_.next_due();
+        SDL_Event e;
+        int got = 0;
+        if (due) {
+            const std::int64_t wait = std::clamp<std::int64_t>(*due - clock(), 0, INT_MAX);
+            got = SDL_WaitEventTimeout(&e, static_cast<int>(wait));
+        } else {
+            got = SDL_WaitEvent(&e);
+        }
+        if (!got) continue;
+        handle(e);
+        while (!app_.ended() && SDL_PollEvent(&e)) handle(e);
+    }
+}
+
+}  // namespace tk::sdl
