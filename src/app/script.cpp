@@ -64,6 +64,9 @@ std::optional<std::vector<ScriptLine>> parse_script(std::string_view text, Scrip
         ScriptLine l;
         l.line = number;
         if (!whole(f[0], l.t)) return fail("the time '" + std::string(f[0]) + "' is not a whole number of milliseconds");
+        if (l.t > max_script_time)
+            return fail("the time " + std::string(f[0]) + " is past the last moment a script may name (" +
+                        std::to_string(max_script_time) + " ms)");
         if (l.t < last_t) return fail("the time goes back from " + std::to_string(last_t) + " to " + std::to_string(l.t));
         last_t = l.t;
         if (f.size() < 2) return fail("a time with no verb");

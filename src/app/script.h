@@ -34,6 +34,9 @@ struct ScriptLine {
     int b = 0;  // button (down, up) or the buttons held (move)
 };
 
+// The last moment a script may name: about 115 days of play, far inside the clock's range.
+inline constexpr std::int64_t max_script_time = 10'000'000'000;
+
 struct ScriptError {
     int line;
     std::string message;

@@ -30,6 +30,8 @@ class Script(SimCase):
             ("10 close\n", 1, "fields"),
             ("10 click Form1 5\n", 1, "fields"),
             ("99999999999999999999 dump\n", 1, "whole number"),
+            ("0 dump\n9223372036854775807 dump\n", 2, "last moment"),
+            ("10000000001 dump\n", 1, "last moment"),
         ]
         for text, line, words in cases:
             with self.subTest(script=text):
