@@ -1,0 +1,333 @@
+#!/usr/bin/python3
+"""End-to-end tests of the real game: its own Xvfb, real X input, a fresh HOME.
+
+    e2e.py CASE --tarvik PATH --xclose PATH --assets DIR
+
+Cases: start_and_close, close_title, missing_picture, no_display, small_screen.
+Exit 0: passed; 77: a tool is missing (skipped); anything else: failed.
+"""
+import argparse
+import os
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+SEA = (0, 192, 192)
+HUD_BLUE = (0, 0, 255)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(cond, message):
+    if not cond:
+        raise Failure(message)
+
+
+class Xvfb:
+    """An X server of our own on a free display number (never assumes :99)."""
+
+    def __init__(self, width=1920, height=1080):
+        self.size = f"{width}x{height}x24"
+
+    def __enter__(self):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", self.size, "-nolisten", "tcp"],
+            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        number = b""
+        deadline = time.monotonic() + 10
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            ready, _, _ = select.select([r], [], [], max(left, 0))
+            if not ready:
+                self.proc.kill()
+                raise Failure("Xvfb did not start within 10 s")
+            chunk = os.read(r, 16)
+            if not chunk:
+                raise Failure("Xvfb ended at start-up")
+            number += chunk
+        os.close(r)
+        self.display = ":" + number.decode().strip()
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
+class Game:
+    """The real program with a fresh HOME and data folder, silent sound."""
+
+    def __init__(self, exe, workdir, display=None):
+        self.home = os.path.join(workdir, "home")
+        self.data = os.path.join(workdir, "data")
+        os.makedirs(self.home, exist_ok=True)
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_DATA_HOME", "HOME")}
+        env.update(HOME=self.home, XDG_DATA_HOME=self.data, SDL_AUDIODRIVER="dummy")
+        if display:
+            env["DISPLAY"] = display
+        self.env = env
+        self.stderr_path = os.path.join(workdir, "stderr.txt")
+        self.stderr = open(self.stderr_path, "wb")
+        self.proc = subprocess.Popen([exe], env=env, stdout=subprocess.DEVNULL, stderr=self.stderr)
+
+    def wait(self, timeout):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def errors(self):
+        self.stderr.flush()
+        with open(self.stderr_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.stderr.close()
+
+    @property
+    def hiscore_file(self):
+        return os.path.join(self.data, "tarvik", "tarvik.ini")
+
+
+def x(display, *args, check_rc=True):
+    out = subprocess.run(list(args), env=dict(os.environ, DISPLAY=display), capture_output=True, timeout=20)
+    if check_rc and out.returncode != 0:
+        raise Failure(f"{args[0]} failed: {out.stderr.decode(errors='replace').strip()}")
+    return out.stdout
+
+
+def find_window(display, name):
+    """(id, width, height) of the viewable window called `name`, or None."""
+    out = subprocess.run(["xwininfo", "-name", name], env=dict(os.environ, DISPLAY=display),
+                         capture_output=True, text=True)
+    if out.returncode != 0 or "IsViewable" not in out.stdout:
+        return None
+    info = {}
+    for line in out.stdout.splitlines():
+        line = line.strip()
+        if line.startswith("xwininfo: Window id:"):
+            info["id"] = line.split()[3]
+        elif ":" in line:
+            key, _, value = line.partition(":")
+            info[key.strip()] = value.strip()
+    return info["id"], int(info["Width"]), int(info["Height"])
+
+
+def wait_window(display, name, game=None, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = find_window(display, name)
+        if found:
+            return found
+        if game and game.proc.poll() is not None:
+            raise Failure(f"the game ended ({game.proc.returncode}) before \"{name}\" showed: {game.errors()}")
+        time.sleep(0.02)
+    raise Failure(f"no window \"{name}\" within {timeout} s")
+
+
+def screenshot(display, wid):
+    """The window's pixels as (width, height, bytes RGB)."""
+    ppm = x(display, "import", "-silent", "-window", wid, "-depth", "8", "ppm:-")
+    # P6 header: magic, width, height, maxval, each followed by white space.
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while ppm[pos:pos + 1].isspace():
+            pos += 1
+        start = pos
+        while not ppm[pos:pos + 1].isspace():
+            pos += 1
+        fields.append(ppm[start:pos])
+    check(fields[0] == b"P6" and fields[3] == b"255", "unexpected screenshot format")
+    return int(fields[1]), int(fields[2]), ppm[pos + 1:]
+
+
+def count(shot, colour, box=None):
+    w, h, px = shot
+    x0, y0, x1, y1 = box or (0, 0, w, h)
+    target = bytes(colour)
+    n = 0
+    for yy in range(y0, y1):
+        row = px[(yy * w + x0) * 3:(yy * w + x1) * 3]
+        n += sum(1 for i in range(0, len(row), 3) if row[i:i + 3] == target)
+    return n
+
+
+def click(display, wid, cx, cy, button=1):
+    x(display, "xdotool", "mousemove", "--window", wid, str(cx), str(cy), "click", str(button))
+
+
+def close(args, display, wid):
+    x(display, args.xclose, wid)
+
+
+# ---------------------------------------------------------------- cases
+
+def start_and_close(args, work):
+    """Title up at its size; a real click on Start shows the play field with the sea and
+    the blue HUD; closing the play field ends the game at once and keeps the best score."""
+    with Xvfb() as xs:
+        game = Game(args.tarvik, work, xs.display)
+        try:
+            wid, w, h = wait_window(xs.display, "TARVIK", game)
+            check((w, h) == (1009, 727), f"title window is {w} x {h}, not 1009 x 727")
+            click(xs.display, wid, 516, 668)  # the middle of 開始 (456..577, 640..697)
+            fid, w, h = wait_window(xs.display, "Form1", game)
+            check((w, h) == (1280, 768), f"play field is {w} x {h}, not 1280 x 768")
+            check(find_window(xs.display, "TARVIK") is None, "the title window is still up after Start")
+            time.sleep(0.5)  # a few main ticks: the HUD has its texts
+            shot = screenshot(xs.display, fid)
+            check(shot[:2] == (1280, 768), f"screenshot is {shot[0]} x {shot[1]}")
+            sea = count(shot, SEA)
+            check(sea > 1280 * 768 // 4, f"only {sea} sea-coloured pixels on the play field")
+            blue = count(shot, HUD_BLUE, (0, 0, 1280, 80))
+            check(blue > 2000, f"only {blue} blue HUD pixels at the top of the play field")
+            check(count(shot, HUD_BLUE, (0, 100, 1280, 768)) == 0, "HUD blue below the HUD")
+            check(not os.path.exists(game.hiscore_file), "the best score was written before the game ended")
+            close(args, xs.display, fid)
+            rc = game.wait(1.0)
+            check(rc is not None, "the game still runs one second after the play field was closed")
+            check(rc == 0, f"exit status {rc} after closing the play field: {game.errors()}")
+            check(os.path.isfile(game.hiscore_file), f"no hi-score file at {game.hiscore_file}")
+            with open(game.hiscore_file) as f:
+                text = f.read()
+            check("[SECTION]" in text and "KEY=" in text, f"hi-score file holds {text!r}")
+        finally:
+            game.stop()
+
+
+def close_title(args, work):
+    """Closing the title window ends the game with status 0."""
+    with Xvfb() as xs:
+        game = Game(args.tarvik, work, xs.display)
+        try:
+            wid, _, _ = wait_window(xs.display, "TARVIK", game)
+            close(args, xs.display, wid)
+            rc = game.wait(1.0)
+            check(rc is not None, "the game still runs one second after the title window was closed")
+            check(rc == 0, f"exit status {rc} after closing the title window: {game.errors()}")
+        finally:
+            game.stop()
+
+
+def missing_picture(args, work):
+    """A picture missing from the installed assets: a message naming it, non-zero exit,
+    and no game window."""
+    prefix = os.path.join(work, "prefix")
+    os.makedirs(os.path.join(prefix, "bin"))
+    exe = os.path.join(prefix, "bin", "tarvik")
+    shutil.copy2(args.tarvik, exe)
+    shutil.copytree(args.assets, os.path.join(prefix, "share", "tarvik"),
+                    ignore=shutil.ignore_patterns("src", "*.md", "*.sh"))
+    gone = "form9_1.gif"  # a burst frame: checked at start, though only used much later
+    os.remove(os.path.join(prefix, "share", "tarvik", "pictures", gone))
+    with Xvfb() as xs:
+        game = Game(exe, work, xs.display)
+        try:
+            # The message also shows in a box; close it as the player would.
+            box, _, _ = wait_window(xs.display, "TARVIK: error", game)
+            check(find_window(xs.display, "TARVIK") is None, "the title window opened despite a missing picture")
+            close(args, xs.display, box)
+            rc = game.wait(5.0)
+            check(rc is not None, "the game still runs after its error message was closed")
+            check(rc != 0, "exit status 0 with a missing picture")
+            err = game.errors()
+            check(gone in err, f"stderr does not name {gone}: {err!r}")
+            check(not os.path.exists(game.hiscore_file), "a hi-score file was written")
+        finally:
+            game.stop()
+
+
+def no_display(args, work):
+    """No display: a clear message and a non-zero exit, at once."""
+    game = Game(args.tarvik, work, display=None)
+    try:
+        rc = game.wait(10.0)
+        check(rc is not None, "the game still runs 10 s after starting without a display")
+        check(rc != 0, "exit status 0 without a display")
+        err = game.errors()
+        check("tarvik: cannot open the display" in err, f"stderr: {err!r}")
+    finally:
+        game.stop()
+
+
+def small_screen(args, work):
+    """On a screen smaller than the windows they open scaled down, aspect kept, and a
+    click lands where the player sees the button."""
+    sw, sh = 1024, 600
+    with Xvfb(sw, sh) as xs:
+        game = Game(args.tarvik, work, xs.display)
+        try:
+            wid, w, h = wait_window(xs.display, "TARVIK", game)
+            check(w < sw and h < sh, f"title window {w} x {h} does not fit the {sw} x {sh} screen")
+            check(abs(w / h - 1009 / 727) < 0.01, f"title window {w} x {h} lost its aspect")
+            s = w / 1009
+            # The button face (light grey) is where the scaled design puts it.
+            cx, cy = int(516 * s), int(668 * s)
+            face = None
+            deadline = time.monotonic() + 3
+            while time.monotonic() < deadline:  # the first picture may follow the mapping
+                sw_, _, px = screenshot(xs.display, wid)
+                i = (cy * sw_ + cx) * 3
+                face = tuple(px[i:i + 3])
+                if all(abs(a - b) <= 24 for a, b in zip(face, (212, 208, 200))):
+                    break
+                time.sleep(0.05)
+            else:
+                raise Failure(f"no button face at the scaled place ({cx}, {cy}): {face}")
+            click(xs.display, wid, cx, cy)
+            fid, fw, fh = wait_window(xs.display, "Form1", game)
+            check(fw < sw and fh < sh, f"play field {fw} x {fh} does not fit the screen")
+            check(abs(fw / fh - 1280 / 768) < 0.01, f"play field {fw} x {fh} lost its aspect")
+            time.sleep(0.3)
+            shot = screenshot(xs.display, fid)
+            check(count(shot, HUD_BLUE, (0, 0, fw, fh // 8)) > 300, "no blue HUD on the scaled play field")
+            close(args, xs.display, fid)
+            rc = game.wait(1.0)
+            check(rc == 0, f"exit status {rc} after closing the scaled play field")
+        finally:
+            game.stop()
+
+
+CASES = {f.__name__: f for f in (start_and_close, close_title, missing_picture, no_display, small_screen)}
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("case", choices=sorted(CASES))
+    p.add_argument("--tarvik", required=True)
+    p.add_argument("--xclose", required=True)
+    p.add_argument("--assets", required=True)
+    args = p.parse_args()
+    needs = ["Xvfb", "xdotool", "xwininfo", "import"] if args.case != "no_display" else []
+    missing = [t for t in needs if shutil.which(t) is None]
+    if missing:
+        print("skipped: missing " + ", ".join(missing))
+        return SKIP
+    with tempfile.TemporaryDirectory(prefix="tarvik-e2e-") as work:
+        try:
+            CASES[args.case](args, work)
+        except Failure as e:
+            print(f"FAILED {args.case}: {e}")
+            return 1
+    print(f"ok {args.case}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
