@@ -1,0 +1,419 @@
+// The SDL back end without a screen: SDL's dummy video driver gives real windows with
+// software surfaces, so drawing, scaling and input mapping can be checked pixel by pixel.
+#include "toolkit/sdl/backend.h"
+#include "toolkit/sdl/compositor.h"
+#include "toolkit/sdl/geometry.h"
+#include "toolkit/sdl/scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace tk;
+using namespace tk::sdl;
+
+namespace {
+
+// ---------------------------------------------------------------- helpers
+
+SurfacePtr surface(int w, int h)
+{
+    return SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
+}
+
+std::uint32_t pixel(const SDL_Surface& s, int x, int y)
+{
+    const auto* row = static_cast<const std::uint8_t*>(s.pixels) + static_cast<std::ptrdiff_t>(y) * s.pitch;
+    return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFFu;
+}
+
+// First differing pixel, or "" when both surfaces are equal.
+std::string compare(const SDL_Surface& a, const SDL_Surface& b)
+{
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x)
+            if (pixel(a, x, y) != pixel(b, x, y))
+                return "differs at " + std::to_string(x) + "," + std::to_string(y);
+    return "";
+}
+
+// A picture with a see-through frame around a pattern of opaque colours.
+Picture pattern_picture(const std::string& name, int w, int h, std::uint32_t seed)
+{
+    auto bm = std::make_shared<Bitmap>();
+    bm->width = w;
+    bm->height = h;
+    bm->argb.resize(static_cast<std::size_t>(w * h));
+    std::mt19937 rng(seed);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool edge = x < w / 5 || y < h / 6 || x >= w - w / 7;
+            bm->argb[static_cast<std::size_t>(y * w + x)] = edge ? 0u : (0xFF000000u | (rng() & 0xFFFFFFu));
+        }
+    return {name, w, h, bm};
+}
+
+struct Session {
+    Session()
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+};
+
+// ---------------------------------------------------------------- geometry
+
+TEST(Viewport, FitsTheFieldWithItsAspectAndCentresIt)
+{
+    struct Case {
+        int out_w, out_h;
+        IRect dest;
+    } cases[] = {
+        {1280, 768, {0, 0, 1280, 768}},     // design size: 1:1
+        {2560, 1536, {0, 0, 2560, 1536}},   // twice as large
+        {1600, 768, {160, 0, 1280, 768}},   // wider: border left and right
+        {1280, 1000, {0, 116, 1280, 768}},  // taller: border above and below
+        {640, 480, {0, 48, 640, 384}},      // smaller
+    };
+    for (const Case& c : cases) {
+        const Viewport v = fit_viewport(1280, 768, c.out_w, c.out_h);
+        EXPECT_EQ(v.dest, c.dest) << c.out_w << "x" << c.out_h;
+        EXPECT_EQ(v.identity(), c.out_w == 1280 && c.out_h == 768);
+    }
+}
+
+TEST(Viewport, PointerMapsToFieldPixelsAndTheBorderIsOutside)
+{
+    const Viewport v = fit_viewport(1280, 768, 1600, 768);  // 160 px border each side
+    struct Case {
+        float px, py;
+        bool inside;
+        float x, y;
+    } cases[] = {
+        {160, 0, true, 0, 0},         {1439, 767, true, 1279, 767}, {800, 384, true, 640, 384},
+        {159, 10, false, 0, 10},      {1440, 10, false, 1279, 10},
+    };
+    for (const Case& c : cases) {
+        const auto p = to_logical(v, c.px, c.py);
+        ASSERT_EQ(p.has_value(), c.inside) << c.px;
+        const PointF clamped = to_logical_clamped(v, c.px, c.py);
+        EXPECT_EQ(clamped.x, c.x) << c.px;
+        EXPECT_EQ(clamped.y, c.y) << c.px;
+    }
+    const Viewport half = fit_viewport(1280, 768, 640, 384);
+    const auto p = to_logical(half, 320.5f, 100.f);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->x, 641);
+    EXPECT_EQ(p->y, 200);
+}
+
+TEST(WindowSize, ScalesDownOnlyWhenTheScreenIsTooSmall)
+{
+    struct Case {
+        int usable_w, usable_h;
+        ISize expect;
+    } cases[] = {
+        {1920, 1080, {1280, 768}},
+        {1296, 816, {1280, 768}},  // exactly room for the frame
+        {1366, 740, {1153, 692}},  // a laptop with a panel: height decides
+        {1024, 768, {1008, 604}},  // width decides
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fit_window(1280, 768, c.usable_w, c.usable_h, 16, 48), c.expect) << c.usable_w << "x" << c.usable_h;
+}
+
+TEST(DirtyRects, NearbyPlacesOfOneSpriteMergeAndDistantOnesDoNot)
+{
+    std::vector<IRect> list;
+    add_dirty(list, {100, 40, 1000, 200});
+    add_dirty(list, {100, 52, 1000, 200});  // the ship a tick later
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0], (IRect{100, 40, 1000, 212}));
+    add_dirty(list, {16, 700, 30, 30});  // far away: merging would waste area
+    EXPECT_EQ(list.size(), 2u);
+    add_dirty(list, {0, 0, 0, 10});  // empty
+    EXPECT_EQ(list.size(), 2u);
+}
+
+// ---------------------------------------------------------------- scaling
+
+// Redrawing only what changed gives the same window as redrawing everything: no seams
+// at the edges of partial updates, whatever the scale.
+class ScalerSeams : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(ScalerSeams, PartialUpdatesEqualAFullRedraw)
+{
+    const auto [out_w, out_h] = GetParam();
+    const int lw = 320, lh = 192;
+    auto src = surface(lw, lh);
+    std::mt19937 rng(7);
+    auto scribble = [&](const IRect& r) {
+        for (int y = r.y; y < r.bottom(); ++y)
+            for (int x = r.x; x < r.right(); ++x) {
+                auto* row = static_cast<std::uint8_t*>(src->pixels) + static_cast<std::ptrdiff_t>(y) * src->pitch;
+                reinterpret_cast<std::uint32_t*>(row)[x] = rng() & 0xFFFFFFu;
+            }
+    };
+    scribble({0, 0, lw, lh});
+    Scaler scaler;
+    scaler.set(fit_viewport(lw, lh, out_w, out_h));
+    auto partial = surface(out_w, out_h);
+    scaler.draw(*src, *partial, {0, 0, out_w, out_h});
+    for (const IRect r : {IRect{10, 10, 1, 1}, IRect{100, 50, 37, 21}, IRect{0, 0, 5, 192}, IRect{300, 180, 20, 12}}) {
+        scribble(r);
+        scaler.draw(*src, *partial, to_output(scaler.viewport(), r));
+    }
+    auto full = surface(out_w, out_h);
+    scaler.draw(*src, *full, {0, 0, out_w, out_h});
+    EXPECT_EQ(compare(*partial, *full), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScalerSeams,
+                         ::testing::Values(std::pair{320, 192}, std::pair{500, 300}, std::pair{213, 128},
+                                           std::pair{640, 480}, std::pair{997, 601}));
+
+TEST(Scaler, OneToOneCopiesExactly)
+{
+    auto src = surface(64, 32);
+    SDL_FillRect(src.get(), nullptr, 0x123456);
+    SDL_Rect r{10, 5, 3, 2};
+    SDL_FillRect(src.get(), &r, 0xABCDEF);
+    Scaler s;
+    s.set(fit_viewport(64, 32, 64, 32));
+    auto out = surface(64, 32);
+    s.draw(*src, *out, {0, 0, 64, 32});
+    EXPECT_EQ(compare(*src, *out), "");
+}
+
+// ---------------------------------------------------------------- composition
+
+class Composition : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static Session env;
+        if (TTF_WasInit() == 0) TTF_Init();
+    }
+
+    Composition()
+        : form(app, {"Form1", "Form1", 320, 200, true, {0, 192, 192}, ""}),
+          back(form.add<Image>("Back", RectF{10, 20, 200, 60}, Image::Sizing::Stretch)),
+          front(form.add<Image>("Front", RectF{100, 40, 50, 50}, Image::Sizing::Stretch)),
+          bomb(form.add<Image>("Bomb", RectF{30, 120, 1, 1}, Image::Sizing::Natural)),
+          label(form.add<Label>("Label1", RectF{16, 150, 15, 55}, FontSpec{"ＭＳ Ｐゴシック", 18, true}, Rgb{0, 0, 255})),
+          fonts(), compositor(fonts)
+    {
+        app.set_text_measurer(&fonts);
+        back.SetPicture(pattern_picture("back", 97, 31, 1));
+        front.SetPicture(pattern_picture("front", 48, 51, 2));
+        bomb.SetPicture(pattern_picture("bomb", 30, 55, 3));
+        label.SetCaption("SCORE: 120");
+    }
+
+    // Draws everything into a fresh surface.
+    SurfacePtr full_picture()
+    {
+        auto s = surface(320, 200);
+        compositor.paint(form, *s, {0, 0, 320, 200});
+        return s;
+    }
+
+    Application app;
+    Form form;
+    Image& back;
+    Image& front;
+    Image& bomb;
+    Label& label;
+    FontLibrary fonts;
+    Compositor compositor;
+};
+
+TEST_F(Composition, RedrawingTheDamageEqualsRedrawingEverything)
+{
+    // A back end that tracks damage: the form is "shown".
+    struct Null : Backend {} null;
+    app.set_backend(&null);
+    form.Show();
+    auto picture = full_picture();
+    std::vector<RectF> damage;
+    bool all = false;
+    form.take_damage(damage, all);
+
+    // Moves, a picture change, a caption change, a hide.
+    front.SetLeft(front.Left() + 13.5f);
+    front.SetTop(front.Top() - 7);
+    back.SetTop(back.Top() + 4);
+    bomb.SetPicture(pattern_picture("burst", 60, 40, 4));
+    label.SetCaption("SCORE: 120000");
+    ASSERT_TRUE(form.take_damage(damage, all));
+    ASSERT_FALSE(all);
+    std::vector<IRect> rects;
+    for (const RectF& r : damage) add_dirty(rects, intersect(covering(r.left, r.top, r.width, r.height), {0, 0, 320, 200}));
+    for (const IRect& r : rects) compositor.paint(form, *picture, r);
+    EXPECT_EQ(compare(*picture, *full_picture()), "");
+
+    front.SetVisible(false);
+    label.SetCaption("S");
+    ASSERT_TRUE(form.take_damage(damage, all));
+    for (const RectF& r : damage) compositor.paint(form, *picture, covering(r.left, r.top, r.width, r.height));
+    EXPECT_EQ(compare(*picture, *full_picture()), "");
+    app.set_backend(nullptr);
+}
+
+TEST_F(Composition, SeeThroughPixelsShowWhatIsBehindAndOpaqueOnesKeepTheirColour)
+{
+    // A sprite whose opaque pixels use the colours a colour key would most likely take.
+    auto bm = std::make_shared<Bitmap>();
+    bm->width = 4;
+    bm->height = 1;
+    bm->argb = {0xFFFF00FFu, 0xFF00FF01u, 0u, 0xFF010203u};
+    back.SetVisible(false);
+    front.SetVisible(false);
+    bomb.SetPicture({"keys", 4, 1, bm});
+    bomb.SetLeft(0);
+    bomb.SetTop(0);
+    auto s = full_picture();
+    EXPECT_EQ(pixel(*s, 0, 0), 0xFF00FFu);
+    EXPECT_EQ(pixel(*s, 1, 0), 0x00FF01u);
+    EXPECT_EQ(pixel(*s, 2, 0), 0x00C0C0u);  // the sea
+    EXPECT_EQ(pixel(*s, 3, 0), 0x010203u);
+}
+
+TEST_F(Composition, StretchedSpritesFillTheirBoxAndNaturalOnesTakeThePictureSize)
+{
+    auto bm = std::make_shared<Bitmap>();
+    bm->width = 3;
+    bm->height = 3;
+    bm->argb.assign(9, 0xFF804020u);
+    label.SetVisible(false);
+    back.SetVisible(false);
+    front.SetPicture({"solid", 3, 3, bm});  // shown at 50 x 50
+    bomb.SetVisible(false);
+    auto s = full_picture();
+    EXPECT_EQ(pixel(*s, 100, 40), 0x804020u);
+    EXPECT_EQ(pixel(*s, 149, 89), 0x804020u);
+    EXPECT_EQ(pixel(*s, 150, 89), 0x00C0C0u);
+    EXPECT_EQ(pixel(*s, 149, 90), 0x00C0C0u);
+    EXPECT_EQ(pixel(*s, 99, 40), 0x00C0C0u);
+}
+
+// ---------------------------------------------------------------- the back end
+
+class Backend_ : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { static Session env; }
+
+    Backend_()
+        : session(), form(app, {"Form1", "Form1", 1280, 768, true, {0, 192, 192}, ""}),
+          sprite(form.add<Image>("Image2", RectF{488, 480, 250, 250}, Image::Sizing::Stretch)),
+          backend(app, fonts, "")
+    {
+        sprite.SetPicture(pattern_picture("plane", 248, 251, 5));
+        form.MouseDown = [this](const MouseArgs& a) { downs.push_back(a); };
+        sprite.MouseMove = [this](const MouseArgs& a) { moves.push_back(a); };
+        sprite.Click = [this] { ++clicks; };
+        sprite.DblClick = [this] { ++double_clicks; };
+        form.UnloadEvent = [this] { ++unloads; };
+    }
+
+    void push_button(Uint32 type, int x, int y, Uint8 button, Uint8 clicks_ = 1)
+    {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = SDL_GetWindowID(backend.window_of(form));
+        e.button.button = button;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = clicks_;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+
+    SdlSession session;
+    Application app;
+    FontLibrary fonts;
+    Form form;
+    Image& sprite;
+    SdlBackend backend;
+    std::vector<MouseArgs> downs, moves;
+    int clicks = 0, double_clicks = 0, unloads = 0;
+};
+
+TEST_F(Backend_, DrawsOnlyWhenSomethingChangedAndOnlyWhatChanged)
+{
+    form.Show();
+    backend.pump();
+    const auto after_show = backend.stats();
+    EXPECT_EQ(after_show.pixels, 1280u * 768u);
+    backend.pump();
+    backend.pump();
+    EXPECT_EQ(backend.stats().frames, after_show.frames) << "redrawn with nothing changed";
+
+    sprite.SetLeft(518);
+    backend.pump();
+    EXPECT_EQ(backend.stats().frames, after_show.frames + 1);
+    EXPECT_EQ(backend.stats().pixels - after_show.pixels, 280u * 250u);
+}
+
+TEST_F(Backend_, ATooLargeWindowOpensScaledAndTheMouseMapsBackToFieldPixels)
+{
+    // The dummy display is 1024 x 768: the play field cannot open at its design size.
+    form.Show();
+    backend.pump();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(backend.window_of(form), &w, &h);
+    EXPECT_EQ(w, 1008);
+    EXPECT_EQ(h, 604);
+
+    // Window pixel (504, 302) is field pixel (640, 384) or its neighbour.
+    push_button(SDL_MOUSEBUTTONDOWN, 504, 302, SDL_BUTTON_RIGHT);
+    SDL_Event m{};
+    m.type = SDL_MOUSEMOTION;
+    m.motion.windowID = SDL_GetWindowID(backend.window_of(form));
+    m.motion.x = 504;
+    m.motion.y = 500;
+    m.motion.state = SDL_BUTTON_LMASK | SDL_BUTTON_MMASK;
+    SDL_PushEvent(&m);
+    backend.pump();
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].button, RightButton);
+    EXPECT_NEAR(downs[0].x, 640, 1);
+    EXPECT_NEAR(downs[0].y, 384, 1);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].button, LeftButton + MiddleButton);
+    EXPECT_NEAR(moves[0].y, 635 - 480, 1);  // in the sprite's own coordinates
+}
+
+TEST_F(Backend_, PressAndReleaseOnASpriteClickIt_DoubleClickRaisesDblClick)
+{
+    form.Show();
+    backend.pump();
+    const int x = 600 * 1008 / 1280, y = 600 * 604 / 768;  // on the sprite
+    push_button(SDL_MOUSEBUTTONDOWN, x, y, SDL_BUTTON_LEFT, 1);
+    push_button(SDL_MOUSEBUTTONUP, x, y, SDL_BUTTON_LEFT, 1);
+    push_button(SDL_MOUSEBUTTONDOWN, x, y, SDL_BUTTON_LEFT, 2);
+    push_button(SDL_MOUSEBUTTONUP, x, y, SDL_BUTTON_LEFT, 2);
+    backend.pump();
+    EXPECT_EQ(clicks, 1);  // MouseDown, MouseUp, Click, DblClick, MouseUp
+    EXPECT_EQ(double_clicks, 1);
+}
+
+TEST_F(Backend_, CloseRunsTheUnloadHandler)
+{
+    form.Show();
+    backend.pump();
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    e.window.windowID = SDL_GetWindowID(backend.window_of(form));
+    SDL_PushEvent(&e);
+    backend.pump();
+    EXPECT_EQ(unloads, 1);
+    EXPECT_FALSE(form.Visible());
+    EXPECT_TRUE(app.ended()) << "no window left: the program is over";
+}
+
+}  // namespace
