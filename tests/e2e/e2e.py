@@ -8,6 +8,7 @@ Exit 0: passed; 77: a tool is missing (skipped); anything else: failed.
 """
 import argparse
 import os
+import re
 import select
 import shutil
 import subprocess
@@ -113,20 +114,21 @@ def x(display, *args, check_rc=True):
 
 
 def find_window(display, name):
-    """(id, width, height) of the viewable window called `name`, or None."""
-    out = subprocess.run(["xwininfo", "-name", name], env=dict(os.environ, DISPLAY=display),
-                         capture_output=True, text=True)
-    if out.returncode != 0 or "IsViewable" not in out.stdout:
-        return None
-    info = {}
-    for line in out.stdout.splitlines():
-        line = line.strip()
-        if line.startswith("xwininfo: Window id:"):
-            info["id"] = line.split()[3]
-        elif ":" in line:
-            key, _, value = line.partition(":")
+    """(id, width, height) of a viewable window called `name`, or None. The title and
+    game-over windows share their caption, so every window of that name is looked at."""
+    env = dict(os.environ, DISPLAY=display)
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], env=env, capture_output=True, text=True).stdout
+    ids = re.findall(r'^\s*(0x[0-9a-f]+) "' + re.escape(name) + '": ', tree, re.M)
+    for wid in ids:
+        out = subprocess.run(["xwininfo", "-id", wid], env=env, capture_output=True, text=True)
+        if out.returncode != 0 or "IsViewable" not in out.stdout:
+            continue
+        info = {}
+        for line in out.stdout.splitlines():
+            key, _, value = line.strip().partition(":")
             info[key.strip()] = value.strip()
-    return info["id"], int(info["Width"]), int(info["Height"])
+        return wid, int(info["Width"]), int(info["Height"])
+    return None
 
 
 def wait_window(display, name, game=None, timeout=10.0):
