@@ -3,7 +3,8 @@
 
     e2e.py CASE --tarvik PATH --xclose PATH --assets DIR
 
-Cases: start_and_close, close_title, missing_picture, no_display, small_screen.
+Cases: start_and_close, close_title, missing_picture, no_display, no_font,
+terminate_during_play, small_screen.
 Exit 0: passed; 77: a tool is missing (skipped); anything else: failed.
 """
 import argparse
@@ -70,7 +71,7 @@ class Xvfb:
 class Game:
     """The real program with a fresh HOME and data folder, silent sound."""
 
-    def __init__(self, exe, workdir, display=None):
+    def __init__(self, exe, workdir, display=None, extra_env=None):
         self.home = os.path.join(workdir, "home")
         self.data = os.path.join(workdir, "data")
         os.makedirs(self.home, exist_ok=True)
@@ -79,6 +80,8 @@ class Game:
         env.update(HOME=self.home, XDG_DATA_HOME=self.data, SDL_AUDIODRIVER="dummy")
         if display:
             env["DISPLAY"] = display
+        env.update(extra_env or {})
+        env.update(extra_env or {})
         self.env = env
         self.stderr_path = os.path.join(workdir, "stderr.txt")
         self.stderr = open(self.stderr_path, "wb")
@@ -268,6 +271,42 @@ def no_display(args, work):
         game.stop()
 
 
+def no_font(args, work):
+    """No font that can draw 開始: a message saying what was looked for, non-zero exit."""
+    conf = os.path.join(work, "no-fonts.conf")
+    with open(conf, "w") as f:
+        f.write("<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n")
+    with Xvfb() as xs:
+        game = Game(args.tarvik, work, xs.display, {"FONTCONFIG_FILE": conf})
+        try:
+            box, _, _ = wait_window(xs.display, "TARVIK: error", game)
+            close(args, xs.display, box)
+            rc = game.wait(5.0)
+            check(rc is not None and rc != 0, f"exit status {rc} without a usable font")
+            err = game.errors()
+            check("IPAPGothic" in err and "開始" in err, f"stderr does not say what was looked for: {err!r}")
+        finally:
+            game.stop()
+
+
+def terminate_during_play(args, work):
+    """Told to stop during play (SIGTERM, as at a session's end): the best score is kept
+    and the program ends with status 0, as when the player closes the play field."""
+    with Xvfb() as xs:
+        game = Game(args.tarvik, work, xs.display)
+        try:
+            wid, _, _ = wait_window(xs.display, "TARVIK", game)
+            click(xs.display, wid, 516, 668)
+            wait_window(xs.display, "Form1", game)
+            time.sleep(0.3)
+            game.proc.terminate()
+            rc = game.wait(2.0)
+            check(rc == 0, f"exit status {rc} after SIGTERM during play: {game.errors()}")
+            check(os.path.isfile(game.hiscore_file), "the best score was not kept")
+        finally:
+            game.stop()
+
+
 def small_screen(args, work):
     """On a screen smaller than the windows they open scaled down, aspect kept, and a
     click lands where the player sees the button."""
@@ -306,7 +345,8 @@ def small_screen(args, work):
             game.stop()
 
 
-CASES = {f.__name__: f for f in (start_and_close, close_title, missing_picture, no_display, small_screen)}
+CASES = {f.__name__: f for f in (start_and_close, close_title, missing_picture, no_display, no_font,
+                                  terminate_during_play, small_screen)}
 
 
 def main():

@@ -1,0 +1,199 @@
+#!/usr/bin/python3
+"""End-to-end tests of play on the real game: steering, a bomb, a whole game to its end,
+sound, and the best score carried into the next run. Real X input under Xvfb.
+
+    play_e2e.py CASE --tarvik PATH --xclose PATH --assets DIR
+
+Cases: steer_and_bomb, game_over_and_next_run. With TARVIK_SCREENSHOT=PATH, steer_and_bomb
+also saves a picture of play there (the README's screenshot).
+Exit 0: passed; 77: a tool is missing (skipped); anything else: failed.
+"""
+import argparse
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e import (HUD_BLUE, SEA, SKIP, Failure, Game, Xvfb, check, click, close, count, find_window,  # noqa: E402
+                 screenshot, wait_window)
+
+START = (516, 668)  # the middle of 開始 on the title window
+
+
+def pixel(shot, px, py):
+    w, _, data = shot
+    i = (py * w + px) * 3
+    return tuple(data[i:i + 3])
+
+
+def plane_centre(shot):
+    """Mean x of the player's blue-grey pixels in the plane's rows (no other sprite has them)."""
+    xs = []
+    for py in range(490, 720, 3):
+        for px in range(0, 1280, 2):
+            r, g, b = pixel(shot, px, py)
+            if b > r + 50 and b > g + 25 and 90 < b < 250:
+                xs.append(px)
+    check(len(xs) > 200, f"the plane is not to be seen ({len(xs)} of its pixels)")
+    return sum(xs) / len(xs)
+
+
+def gif_pixels(path):
+    """(width, height, {(x, y): (r, g, b)}) of the opaque pixels of a GIF, via ImageMagick."""
+    out = subprocess.run(["/usr/bin/convert", path, "-depth", "8", "txt:-"], capture_output=True, text=True,
+                         check=True).stdout
+    w = h = 0
+    pts = {}
+    for line in out.splitlines()[1:]:
+        pos, _, rest = line.partition(":")
+        cx, cy = (int(v) for v in pos.split(","))
+        w, h = max(w, cx + 1), max(h, cy + 1)
+        rgba = rest.split("(")[1].split(")")[0].split(",")
+        if len(rgba) < 4 or float(rgba[3]) > 0.5:
+            pts[(cx, cy)] = tuple(int(float(v)) for v in rgba[:3])
+    return w, h, pts
+
+
+def find_picture(shot, pic, left, tops):
+    """The top (from `tops`) at which the picture shows, pixel for pixel, at `left`."""
+    _, _, pts = pic
+    best = (0, None)
+    for top in tops:
+        same = sum(1 for (px, py), c in pts.items() if pixel(shot, left + px, top + py) == c)
+        best = max(best, (same / len(pts), top))
+    return best
+
+
+def start_game(xs, game):
+    wid, _, _ = wait_window(xs.display, "TARVIK", game)
+    click(xs.display, wid, *START)
+    fid, _, _ = wait_window(xs.display, "Form1", game)
+    return fid
+
+
+def steer_and_bomb(args, work):
+    """A left click on the plane puts the bomb above it, pixel for pixel; a right press on
+    bare sea sends the plane right over the next ticks."""
+    bomb = gif_pixels(os.path.join(args.assets, "pictures", "form8.gif"))
+    with Xvfb() as xs:
+        game = Game(args.tarvik, work, xs.display)
+        try:
+            fid = start_game(xs, game)
+            click(xs.display, fid, 613, 650)  # on the plane, standing at 488, 480
+            shot = screenshot(xs.display, fid)
+            # Released at 588, 450; it climbs 30 every 200 ms, so allow for the screenshot's delay.
+            share, top = find_picture(shot, bomb, 588, range(450, 300, -30))
+            check(share > 0.9, f"no bomb above the plane (best match {share:.0%})")
+            if os.environ.get("TARVIK_SCREENSHOT"):  # the README's picture of play
+                subprocess.run(["import", "-silent", "-window", fid, os.environ["TARVIK_SCREENSHOT"]],
+                               env=dict(os.environ, DISPLAY=xs.display), check=True)
+
+            before = plane_centre(screenshot(xs.display, fid))
+            click(xs.display, fid, 10, 700, button=3)  # right button on the open sea
+            time.sleep(0.5)
+            mid = plane_centre(screenshot(xs.display, fid))
+            time.sleep(0.4)
+            after = plane_centre(screenshot(xs.display, fid))
+            check(mid > before + 60, f"the plane did not move right: {before:.0f} then {mid:.0f}")
+            check(after > mid + 60, f"the plane stopped: {mid:.0f} then {after:.0f}")
+            close(args, xs.display, fid)
+            check(game.wait(2.0) == 0, f"no clean exit: {game.errors()}")
+        finally:
+            game.stop()
+
+
+def hud_right_edge(shot):
+    """The rightmost HUD-blue column of the best-score label."""
+    cols = [px for px in range(736, 1280) for py in range(16, 72, 2) if pixel(shot, px, py) == HUD_BLUE]
+    check(cols, "no best-score text on the HUD")
+    return max(cols)
+
+
+def game_over_and_next_run(args, work):
+    """Left alone, the plane is shot down five times and the game-over window comes up;
+    closing it ends the game with status 0 and keeps the score. The next run shows that
+    best score and, on the disk audio driver, really makes sound — none before Start."""
+    with Xvfb() as xs:
+        first = Game(args.tarvik, os.path.join(work, "a"), xs.display)
+        try:
+            fid = start_game(xs, first)
+            time.sleep(0.4)
+            fresh_edge = hud_right_edge(screenshot(xs.display, fid))
+            gid, w, h = wait_window(xs.display, "TARVIK", first, timeout=60)
+            check((w, h) == (1031, 726), f"game-over window is {w} x {h}, not 1031 x 726")
+            check(find_window(xs.display, "Form1") is None, "the play field is still up at game over")
+            shot = screenshot(xs.display, gid)
+            bluish = sum(1 for py in range(0, 726, 6) for px in range(0, 1031, 6)
+                         if (lambda c: c[2] > c[0] + 40 and c[2] > c[1])(pixel(shot, px, py)))
+            check(bluish > (1031 // 6) * (726 // 6) // 4, f"no blue ground on the game-over art ({bluish})")
+            check(count(shot, SEA) < 1000, "the game-over window shows the sea colour")
+            with open(first.hiscore_file) as f:
+                stored = f.read()
+            check(stored.startswith("[SECTION]\nKEY= "), f"hi-score file holds {stored!r}")
+            best = int(stored.split("KEY=")[1])
+            check(best > 300, f"best score {best} after a whole game")
+            close(args, xs.display, gid)
+            rc = first.wait(1.0)
+            check(rc == 0, f"exit status {rc} after closing the game-over window: {first.errors()}")
+        finally:
+            first.stop()
+
+        # The next run: same player, sound written to a file.
+        second_dir = os.path.join(work, "b")
+        shutil.copytree(first.data, os.path.join(second_dir, "data"))
+        raw = os.path.join(work, "sound.raw")
+        second = Game(args.tarvik, second_dir, xs.display,
+                      extra_env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": raw, "SDL_DISKAUDIODELAY": "20"})
+        try:
+            wid, _, _ = wait_window(xs.display, "TARVIK", second)
+            time.sleep(0.5)
+            before_start = os.path.getsize(raw) if os.path.exists(raw) else 0
+            fid = start_game(xs, second)
+            time.sleep(1.5)
+            edge = hud_right_edge(screenshot(xs.display, fid))
+            digits = len(str(best)) - 1
+            check(edge > fresh_edge + 15 * digits, f"best score text not wider: {fresh_edge} then {edge}")
+            with open(raw, "rb") as f:
+                data = f.read()
+            check(len(data) > before_start + 44100, f"only {len(data)} bytes of sound")
+            samples = struct.unpack(f"<{len(data) // 2}h", data[:len(data) // 2 * 2])
+            silent_title = max((abs(s) for s in samples[:before_start // 2]), default=0)
+            loud = max(abs(s) for s in samples[before_start // 2:])
+            check(silent_title == 0, f"sound before Start (peak {silent_title})")
+            check(loud > 2000, f"no sound in play (peak {loud})")
+            close(args, xs.display, fid)
+            check(second.wait(2.0) == 0, f"no clean exit: {second.errors()}")
+        finally:
+            second.stop()
+
+
+CASES = {f.__name__: f for f in (steer_and_bomb, game_over_and_next_run)}
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("case", choices=sorted(CASES))
+    p.add_argument("--tarvik", required=True)
+    p.add_argument("--xclose", required=True)
+    p.add_argument("--assets", required=True)
+    args = p.parse_args()
+    missing = [t for t in ("Xvfb", "xdotool", "xwininfo", "import", "/usr/bin/convert") if shutil.which(t) is None]
+    if missing:
+        print("skipped: missing " + ", ".join(missing))
+        return SKIP
+    with tempfile.TemporaryDirectory(prefix="tarvik-e2e-") as work:
+        try:
+            CASES[args.case](args, work)
+        except Failure as e:
+            print(f"FAILED {args.case}: {e}")
+            return 1
+    print(f"ok {args.case}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
