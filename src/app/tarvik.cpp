@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -25,6 +26,10 @@ namespace {
 void report(const std::string& text)
 {
     std::cerr << "tarvik: " << text << std::endl;
+    // The game is over: while the message shows, an interrupt or a terminate ends the
+    // program as usual (SDL's handlers would only queue a quit nobody reads any more).
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "TARVIK: error", text.c_str(), nullptr);
 }
 

@@ -48,15 +48,20 @@ SdlSession::SdlSession()
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Only a real desktop display will do; without one SDL would fall back to an
     // invisible off-screen driver. SDL_VIDEODRIVER set by the user still wins.
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
+    const char* x_display = std::getenv("DISPLAY");
+    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, wayland_display && *wayland_display ? "x11,wayland" : "x11",
+                            SDL_HINT_DEFAULT);
     // We draw into the window surface ourselves, a few rectangles at a time: keep SDL from
     // putting an OpenGL renderer behind it (on machines without a GPU that loads a
     // software rasteriser costing ~100 MB and more time per update than the drawing).
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
         std::string why = SDL_GetError();
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
-            why = "neither DISPLAY nor WAYLAND_DISPLAY is set (" + why + ")";
+        if (!std::getenv("SDL_VIDEODRIVER")) {
+            if (x_display && *x_display) why = std::string("no X server answers on DISPLAY=") + x_display + " (" + why + ")";
+            else if (!(wayland_display && *wayland_display)) why = "neither DISPLAY nor WAYLAND_DISPLAY is set (" + why + ")";
+        }
         SDL_Quit();
         throw DisplayError(why);
     }
