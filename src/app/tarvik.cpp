@@ -47,7 +47,8 @@ std::filesystem::path exe_dir()
 }
 
 // The sound commands, played through SDL_mixer. The device is opened on the first command
-// (or by open()), so the title window does not wait for the audio output.
+// (at Start): the title window neither waits for the audio output nor keeps its mixing
+// thread busy while the player looks at it.
 class MixerMedia : public play::MediaCommands {
 public:
     explicit MixerMedia(std::filesystem::path folder) : folder_(std::move(folder)) {}
@@ -55,8 +56,6 @@ public:
     {
         return svc::send_media_command(device(), command, reply, reply_length);
     }
-    void open() { device(); }
-
 private:
     svc::MediaDevice& device()
     {
@@ -115,8 +114,6 @@ int main(int, char**)
     try {
         backend.open_fonts();
         game.start();  // checks every picture file, then puts up the title window
-        backend.pump();
-        media.open();
         backend.run();
     } catch (const tk::PictureError& e) {
         // Keep the best score of a game under way, then say which file failed.
