@@ -372,9 +372,9 @@ void SdlBackend::pump()
 void SdlBackend::run()
 {
     while (!app_.ended()) {
-        app_.advance_to(clock(), true);
+        // Everything already queued first, then the ticks due, then the drawing.
+        pump();
         if (app_.ended()) break;
-        redraw();
 
         const auto due = app_.next_due();
         SDL_Event e;
@@ -385,9 +385,7 @@ void SdlBackend::run()
         } else {
             got = SDL_WaitEvent(&e);
         }
-        if (!got) continue;
-        handle(e);
-        while (!app_.ended() && SDL_PollEvent(&e)) handle(e);
+        if (got) handle(e);
     }
 }
 
