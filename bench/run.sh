@@ -89,23 +89,18 @@ wait "$game_pid" || true
 game_pid=
 
 # --- the headless driver on an hour of play
-/usr/bin/python3 - "$work/hour.txt" <<'PY'
+# A whole hour of real play: the plane parks where no fighter can reach it and bombs the ship
+# on every pass, sinking a ship every two minutes or so; the pointer wanders meanwhile.
+/usr/bin/python3 - "$work/hour.txt" "$here/../tests/sim" <<'PY'
 import sys
-lines = ["# an hour of play: start, steering presses, clicks on the plane, double clicks",
-         "100 click Form11 516 668"]
-t = 1000
-n = 0
-while t < 3_600_000:
-    b = 2 if n % 2 else 1
-    lines.append(f"{t} down Form1 {1200 if b == 2 else 40} 740 {b}")
-    lines.append(f"{t + 60} up Form1 {1200 if b == 2 else 40} 740 {b}")
-    lines.append(f"{t + 120} move Form1 {300 + (n * 37) % 700} {100 + (n * 53) % 300} 0")
-    if n % 3 == 0:
-        lines.append(f"{t + 200} click Form1 {600 + (n * 11) % 100} 600")
-    if n % 7 == 0:
-        lines.append(f"{t + 300} dblclick Form1 613 605")
-    t += 700
-    n += 1
+sys.path.insert(0, sys.argv[2])
+from campaign import campaign
+events, hits, sinks = campaign(27)
+events += [(t, f"move Form1 {300 + (t // 700 * 37) % 700} {300 + (t // 700 * 53) % 300} 0")
+           for t in range(1000, 3_600_000, 700)]
+lines = ["# an hour of play: steering, bombs on every pass of the ship, the pointer moving",
+         "0 click Form11 516 668"]
+lines += [f"{t} {e}" for t, e in sorted(events, key=lambda e: e[0]) if t < 3_600_000]
 lines.append("3600000 dump")
 open(sys.argv[1], "w").write("\n".join(lines) + "\n")
 PY
@@ -119,3 +114,10 @@ for _ in 1 2 3 4 5; do
 done
 printf 'tarvik-sim, one-hour script (%s lines): median %s ms wall (runs: %s)  [target < 200]\n' \
   "$(wc -l <"$work/hour.txt")" "$(printf '%s\n' "${walls[@]}" | median)" "${walls[*]}"
+/usr/bin/python3 - "$work/sim.out" <<'PY'
+import json, sys
+d = json.loads(open(sys.argv[1]).read().splitlines()[-1])
+v = d["vars"]
+print(f"  after the hour: play field up {d['windows']['Form1']}, ships sunk {v['ShipsSunk']}, "
+      f"score {v['Score']}, planes left {v['PlanesLeft']}")
+PY
