@@ -26,16 +26,7 @@ void Game::damage_ladder()
 void Game::stage_advance()
 {
     vars.ShipsSunk = vars.ShipsSunk + 1;
-    f_.Image1.SetPicture(bank(screens::Bank::Form4, vars.ShipsSunk % 3));
-    f_.Image2.SetPicture(bank(screens::Bank::Form2));
-    f_.Image3.SetPicture(bank(screens::Bank::Form3, vars.ShipsSunk % 4));
-    f_.Image4.SetPicture(bank(screens::Bank::Form3, vars.ShipsSunk % 4));
-    f_.Image5.SetPicture(bank(screens::Bank::Form3, vars.ShipsSunk % 4));
-    f_.Image6.SetPicture(bank(screens::Bank::Form8));
-    vars.PlanesLeft = 5;
-    show_hiscore();
-    show_planes();
-    show_score();
+    dress_stage(vars.ShipsSunk % 3);  // the plane's own picture replaces a crash frame
     vars.CrashFrame = 0;
     vars.TargetHits = 0;
     f_.Image1.SetTop(-250);

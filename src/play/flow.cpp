@@ -23,12 +23,11 @@ void Game::Form1_Load()
     s_.Form11.form.Show();
 }
 
-// Start: set up and start the one game of this run.
-void Game::Command1_Click()
+// The pictures and the HUD of a stage: the ship of the given type undamaged, the plane, the
+// fighters of this stage, the plain bomb; five planes.
+void Game::dress_stage(int ship_type)
 {
-    s_.Form11.form.Hide();
-    f_.form.Show();
-    f_.Image1.SetPicture(bank(screens::Bank::Form4, 0));
+    f_.Image1.SetPicture(bank(screens::Bank::Form4, ship_type));
     f_.Image2.SetPicture(bank(screens::Bank::Form2));
     f_.Image3.SetPicture(bank(screens::Bank::Form3, vars.ShipsSunk % 4));
     f_.Image4.SetPicture(bank(screens::Bank::Form3, vars.ShipsSunk % 4));
@@ -38,6 +37,14 @@ void Game::Command1_Click()
     show_hiscore();
     show_planes();
     show_score();
+}
+
+// Start: set up and start the one game of this run.
+void Game::Command1_Click()
+{
+    s_.Form11.form.Hide();
+    f_.form.Show();
+    dress_stage(0);  // the first ship type
     f_.Timer1.SetEnabled(true);
     vars.PlaneDx = 0;
     vars.CrashFrame = 0;

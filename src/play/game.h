@@ -88,6 +88,7 @@ public:
     std::string SoundMode(std::string_view file);
 
 private:
+    void dress_stage(int ship_type);
     void damage_ladder();
     void stage_advance();
     void put_back_planes();  // the reset positions of the plane and the fighters

@@ -349,21 +349,23 @@ CASES = {f.__name__: f for f in (start_and_close, close_title, missing_picture, 
                                   terminate_during_play, small_screen)}
 
 
-def main():
+def main(cases=None, tools=("Xvfb", "xdotool", "xwininfo", "import")):
+    """Runs the case named on the command line, from `cases` (default: this file's)."""
+    cases = cases or CASES
     p = argparse.ArgumentParser()
-    p.add_argument("case", choices=sorted(CASES))
+    p.add_argument("case", choices=sorted(cases))
     p.add_argument("--tarvik", required=True)
     p.add_argument("--xclose", required=True)
     p.add_argument("--assets", required=True)
     args = p.parse_args()
-    needs = ["Xvfb", "xdotool", "xwininfo", "import"] if args.case != "no_display" else []
+    needs = list(tools) if args.case != "no_display" else []
     missing = [t for t in needs if shutil.which(t) is None]
     if missing:
         print("skipped: missing " + ", ".join(missing))
         return SKIP
     with tempfile.TemporaryDirectory(prefix="tarvik-e2e-") as work:
         try:
-            CASES[args.case](args, work)
+            cases[args.case](args, work)
         except Failure as e:
             print(f"FAILED {args.case}: {e}")
             return 1

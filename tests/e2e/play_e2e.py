@@ -8,17 +8,16 @@ Cases: steer_and_bomb, game_over_and_next_run. With TARVIK_SCREENSHOT=PATH, stee
 also saves a picture of play there (the README's screenshot).
 Exit 0: passed; 77: a tool is missing (skipped); anything else: failed.
 """
-import argparse
 import os
 import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e import (HUD_BLUE, SEA, SKIP, Failure, Game, Xvfb, check, click, close, count, find_window,  # noqa: E402
+import e2e  # noqa: E402
+from e2e import (HUD_BLUE, SEA, Game, Xvfb, check, click, close, count, find_window,  # noqa: E402
                  screenshot, wait_window)
 
 START = (516, 668)  # the middle of 開始 on the title window
@@ -174,26 +173,5 @@ def game_over_and_next_run(args, work):
 CASES = {f.__name__: f for f in (steer_and_bomb, game_over_and_next_run)}
 
 
-def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("case", choices=sorted(CASES))
-    p.add_argument("--tarvik", required=True)
-    p.add_argument("--xclose", required=True)
-    p.add_argument("--assets", required=True)
-    args = p.parse_args()
-    missing = [t for t in ("Xvfb", "xdotool", "xwininfo", "import", "/usr/bin/convert") if shutil.which(t) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return SKIP
-    with tempfile.TemporaryDirectory(prefix="tarvik-e2e-") as work:
-        try:
-            CASES[args.case](args, work)
-        except Failure as e:
-            print(f"FAILED {args.case}: {e}")
-            return 1
-    print(f"ok {args.case}")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(e2e.main(CASES, tools=("Xvfb", "xdotool", "xwininfo", "import", "/usr/bin/convert")))
