@@ -46,3 +46,30 @@ def campaign(ships):
                        (80 * (s + 19) + 10, f"{SEA_DOWN} 1"), (80 * (s + 23) + 10, f"{SEA_DOWN} 2")]
         k += 1
     return events, hits, sinks
+
+
+# ---------------------------------------------------------------- planning by probing
+# For the rarer moments (a crash under way when a ship sinks), scripts are planned by
+# running the driver and looking: the game is deterministic, so what a probe shows is
+# what the final run will do.
+
+def park(at, left):
+    """Events that take a still plane standing at `left` at time `at` to Left 920."""
+    s = at // 80 + 1  # the first main tick after `at`
+    notches = -(-(1040 - int(left)) // 30)
+    return [(80 * s - 70, f"{SEA_DOWN} 2"), (80 * (s + notches - 1) + 10, f"{SEA_DOWN} 1"),
+            (80 * (s + notches - 1) + 10, f"{SEA_DOWN} 1"), (80 * (s + notches + 3) + 10, f"{SEA_DOWN} 2")]
+
+
+def probe(play, events, until):
+    """The state after every main tick up to `until`."""
+    r = play(events=events, until=until, every=80)
+    return [r.at(t) for t in range(0, until + 1, 80)]
+
+
+def next_pass(ticks, after):
+    """The first tick k whose ship Top is 200, with its release (80k + 20 - 1000) after `after`."""
+    for k, d in enumerate(ticks):
+        if d["sprites"]["Image1"]["Top"] == 200 and 80 * k + 20 - 1000 > after:
+            return k
+    return None

@@ -86,3 +86,84 @@ class Pairing(SimCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+def corners(d, n):
+    s = sprite(d, n)
+    l, t = s["Left"], s["Top"]
+    return [(l, t), (l + 250, t), (l, t + 250), (l + 250, t + 250)]
+
+
+def plan_sinking_during_crash(lose_first):
+    """A script in which the eighth hit sinks the ship while the plane's crash plays; with
+    `lose_first`, the crash is that of the last plane. Returns (events, sinking tick)."""
+    from campaign import SEA_DOWN, next_pass, park, probe
+    events, after = [], 0
+    if lose_first:
+        # Left alone, the plane is lost four times; then it parks out of the fighters' way.
+        quiet = probe(play, [], 60000)
+        t_q = next(80 * k for k, d in enumerate(quiet) if d["vars"]["PlanesLeft"] == 1 and
+                   d["vars"]["CrashFrame"] == 0 and 80 * k > 1000)
+        for j in range(60):
+            trial = park(t_q + 80 * j, 472)
+            ticks = probe(play, trial, t_q + 80 * j + 12000)
+            if all(d["vars"]["PlanesLeft"] == 1 for d in ticks[t_q // 80:]) and \
+                    ticks[-1]["sprites"]["Image2"]["Left"] == 920:
+                events, after = trial, t_q + 80 * j + 3000
+                break
+        else:
+            raise AssertionError("the plane found no way out of the fighters' way")
+    else:
+        events, after = park(0, 488), 2000
+    # Seven hits, one a pass, each when the burst of the last is over.
+    for _ in range(7):
+        ticks = probe(play, events, after + 40000)
+        k = next_pass(ticks, after)
+        release = 80 * k + 20 - 1000
+        x = int(ticks[release // 80]["sprites"]["Image2"]["Left"]) + 60
+        events = events + [(release, f"click Form1 {x} 600")]
+        after = 80 * k + 20 + 4000
+    ticks = probe(play, events, after + 40000)
+    k8 = next_pass(ticks, after)
+    release = 80 * k8 + 20 - 1000
+    # Leave the safe place for one where a fighter will be inside the plane at a collision
+    # check less than four seconds before the hit.
+    hit = 80 * k8 + 20
+    for sample in range(1500 * (hit // 1500), hit - 4000, -1500):
+        seen = ticks[sample // 80]  # the fighters as the check at `sample` finds them
+        for k in sorted(range(-4, 30), key=abs):
+            left = 920 - 30 * k
+            if not any(left < x < left + 250 and 480 < y < 730 for n in (3, 4, 5)
+                       for x, y in corners(seen, n)):
+                continue
+            go, stop = (1, 2) if k > 0 else (2, 1)
+            m = sample // 80 - abs(k) - 1  # arrive one tick before the check
+            trial = events + [(80 * m + 10, f"{SEA_DOWN} {go}"), (80 * (m + abs(k)) + 10, f"{SEA_DOWN} {stop}")]
+            probed = probe(play, trial, release)
+            x = int(probed[release // 80]["sprites"]["Image2"]["Left"]) + 60
+            trial.append((release, f"click Form1 {x} 600"))
+            probed = probe(play, trial, 80 * (k8 + 1))
+            if probed[k8]["vars"]["CrashFrame"] != 0 and probed[k8 + 1]["vars"]["ShipsSunk"] == 1:
+                return trial, k8 + 1
+    raise AssertionError("no moment found for a crash during the sinking")
+
+
+class SinkingDuringCrash(SimCase):
+    def test_a_sinking_calls_off_the_crash_even_of_the_last_plane(self):
+        for lose_first in (False, True):
+            with self.subTest(last_plane=lose_first):
+                events, s = plan_sinking_during_crash(lose_first)
+                r = play(events=events, until=80 * s + 8000, every=80)
+                before, d = r.at(80 * (s - 1)), r.at(80 * s)
+                self.assertNotEqual(before["vars"]["CrashFrame"], 0)
+                self.assertEqual(before["vars"]["PlanesLeft"], 0 if lose_first else before["vars"]["PlanesLeft"])
+                self.assertEqual((d["vars"]["CrashFrame"], d["vars"]["PlanesLeft"]), (0, 5))
+                self.assertFalse(d["timers"]["Timer3"]["Enabled"])
+                self.assertEqual(sprite(d, 2)["Picture"], "Form2")
+                for i, (left, top) in RESET.items():
+                    self.assertEqual((sprite(d, i)["Left"], sprite(d, i)["Top"]), (left, top))
+                # The crash's end step never comes; the game goes on.
+                for later in r.dumps[s + 1:]:
+                    self.assertTrue(later["windows"]["Form1"])
+                    self.assertTrue(later["timers"]["Timer1"]["Enabled"])
+                    self.assertEqual(later["hiscore_writes"], [])
