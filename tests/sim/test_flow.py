@@ -2,7 +2,7 @@
 import os
 import unittest
 
-from simlib import PLANE, SEA, START, SimCase, play, run, sprite
+from simlib import PLANE, SimCase, play, run, sprite
 
 DESIGN = {  # Left, Top, Width, Height of the sprites as the play field is designed
     1: (152, 40, 1000, 200), 2: (488, 480, 250, 250), 3: (96, 224, 250, 250),
