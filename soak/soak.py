@@ -13,7 +13,7 @@ Where the plane is at each click is found by planning runs of the same script (t
 deterministic); some clicks are held back unless the bomb would find the ship, as a player
 who aims would do. All runs share one data
 folder, so the best score carries over from game to game. Runs go on until the virtual time
-played adds up to the asked length. Peak memory is taken per run (from wait4's rusage).
+played adds up to the asked length. Peak memory is taken per run (GNU time's figure).
 """
 import argparse
 import json
@@ -76,15 +76,26 @@ def make_script(seed):
                 events.append((start + k * TICK + rng.randrange(1, TICK), "dump"))
             k += 12 + rng.randrange(2)
 
+    # A careful player first parks the plane at Left 920, in line with a fighter column, where
+    # no fighter's corner can come strictly inside it (to 1040 at the edge, then four notches
+    # back), and from then on only drops aimed bombs and moves the pointer with no button held,
+    # so that ships burn and sink. The parking holds until a sinking puts the plane back.
+    careful = rng.random() < 0.25
+    if careful:
+        events += [(start + 10, "down Form1 10 700 2"), (start + 19 * TICK + 10, "down Form1 10 700 1"),
+                   (start + 19 * TICK + 10, "down Form1 10 700 1"), (start + 23 * TICK + 10, "down Form1 10 700 2")]
+
     # Inputs: a short gap, then one thing a player might do.
-    k = 1
+    k = 30 if careful else 1
     held = 0
     slots = []
     while start + k * TICK < end:
         t = input_time(k)
         roll = rng.random()
         x, y = rng.randrange(FIELD_W), rng.randrange(FIELD_H)
-        if roll < 0.15:
+        if careful and roll < 0.9 and not 0.25 <= roll < 0.80:
+            events.append((t, f"move Form1 {x} {y} 0"))
+        elif roll < 0.15:
             b = rng.choice([1, 2, 4])
             events.append((t, f"down Form1 {x} {y} {b}"))
             held |= b
@@ -222,16 +233,20 @@ class Checker:
 
 
 def run_sim(sim, assets, data_dir, script_path, out_path):
-    """Runs one script; the exit status, stderr and the resources used."""
+    """Runs one script; the exit status, stderr and the driver's peak memory in KB."""
     cmd = [sim, "--data-dir", data_dir]
     if assets:
         cmd += ["--assets", assets]
     cmd.append(script_path)
-    with open(out_path, "wb") as out, tempfile.TemporaryFile() as err:
-        p = subprocess.Popen(cmd, stdout=out, stderr=err)
-        _, status, usage = os.wait4(p.pid, 0)
+    # The peak memory of a process started from this one would count the pages of this
+    # (large) process copied before exec, so GNU time, a small process, starts it and reports.
+    with open(out_path, "wb") as out, tempfile.TemporaryFile() as err, \
+            tempfile.NamedTemporaryFile("r") as peak:
+        p = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak.name] + cmd, stdout=out, stderr=err)
         err.seek(0)
-        return os.waitstatus_to_exitcode(status), err.read().decode(errors="replace"), usage
+        text = peak.read().strip().splitlines()
+        rss_kb = int(text[-1]) if text and text[-1].isdigit() else 0
+        return p.returncode, err.read().decode(errors="replace"), rss_kb
 
 
 def read_dumps(path):
@@ -261,7 +276,7 @@ def run_game(sim, assets, data_dir, seed, hiscore_before, workdir):
             break
     with open(script_path, "w") as f:
         f.write(game.script())
-    rc, errors, usage = run_sim(sim, assets, data_dir, script_path, out_path)
+    rc, errors, rss_kb = run_sim(sim, assets, data_dir, script_path, out_path)
     if rc != 0:
         raise Broken(f"seed {seed}: tarvik-sim exited {rc}: {errors.strip()} (script kept: {script_path})")
     checker = Checker(game.start, hiscore_before)
@@ -286,7 +301,7 @@ def run_game(sim, assets, data_dir, seed, hiscore_before, workdir):
         "seed": seed,
         "game_ms": last["t"],
         "dumps": checker.dumps,
-        "rss_kb": usage.ru_maxrss,
+        "rss_kb": rss_kb,
         "score": last["vars"]["Score"],
         "ships": last["vars"]["ShipsSunk"],
         "hits": hits,
