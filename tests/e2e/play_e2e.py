@@ -105,9 +105,15 @@ def steer_and_bomb(args, work):
             game.stop()
 
 
-def hud_right_edge(shot):
-    """The rightmost HUD-blue column of the best-score label."""
-    cols = [px for px in range(736, 1280) for py in range(16, 72, 2) if pixel(shot, px, py) == HUD_BLUE]
+def hud_right_edge(display, wid, timeout=5.0):
+    """The rightmost HUD-blue column of the best-score label, once it is drawn."""
+    deadline = time.monotonic() + timeout
+    while True:
+        shot = screenshot(display, wid)
+        cols = [px for px in range(736, 1280) for py in range(16, 72, 2) if pixel(shot, px, py) == HUD_BLUE]
+        if cols or time.monotonic() > deadline:
+            break
+        time.sleep(0.1)
     check(cols, "no best-score text on the HUD")
     return max(cols)
 
@@ -121,13 +127,18 @@ def game_over_and_next_run(args, work):
         try:
             fid = start_game(xs, first)
             time.sleep(0.4)
-            fresh_edge = hud_right_edge(screenshot(xs.display, fid))
+            fresh_edge = hud_right_edge(xs.display, fid)
             gid, w, h = wait_window(xs.display, "TARVIK", first, timeout=60)
             check((w, h) == (1031, 726), f"game-over window is {w} x {h}, not 1031 x 726")
             check(find_window(xs.display, "Form1") is None, "the play field is still up at game over")
-            shot = screenshot(xs.display, gid)
-            bluish = sum(1 for py in range(0, 726, 6) for px in range(0, 1031, 6)
-                         if (lambda c: c[2] > c[0] + 40 and c[2] > c[1])(pixel(shot, px, py)))
+            deadline = time.monotonic() + 5  # the first picture may follow the mapping
+            while True:
+                shot = screenshot(xs.display, gid)
+                bluish = sum(1 for py in range(0, 726, 6) for px in range(0, 1031, 6)
+                             if (lambda c: c[2] > c[0] + 40 and c[2] > c[1])(pixel(shot, px, py)))
+                if bluish > (1031 // 6) * (726 // 6) // 4 or time.monotonic() > deadline:
+                    break
+                time.sleep(0.1)
             check(bluish > (1031 // 6) * (726 // 6) // 4, f"no blue ground on the game-over art ({bluish})")
             check(count(shot, SEA) < 1000, "the game-over window shows the sea colour")
             with open(first.hiscore_file) as f:
@@ -153,9 +164,10 @@ def game_over_and_next_run(args, work):
             before_start = os.path.getsize(raw) if os.path.exists(raw) else 0
             fid = start_game(xs, second)
             time.sleep(1.5)
-            edge = hud_right_edge(screenshot(xs.display, fid))
-            digits = len(str(best)) - 1
-            check(edge > fresh_edge + 15 * digits, f"best score text not wider: {fresh_edge} then {edge}")
+            edge = hud_right_edge(xs.display, fid)
+            # At least one digit more than the first run's early best score (one or two digits).
+            check(edge > fresh_edge + 15 * (len(str(best)) - 2),
+                  f"best score text not wider: {fresh_edge} then {edge}")
             with open(raw, "rb") as f:
                 data = f.read()
             check(len(data) > before_start + 44100, f"only {len(data)} bytes of sound")
