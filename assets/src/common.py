@@ -50,8 +50,8 @@ def shade(col, f):
     return tuple(c + (1 - c) * f for c in col)
 
 
-def linear(x0, y0, x1, y1, stops):
-    g = cairo.LinearGradient(x0, y0, x1, y1)
+def _with_stops(g, stops):
+    """Adds colour stops, (offset, "#rrggbb" or an RGB or RGBA tuple), to a gradient."""
     for off, col in stops:
         col = rgb(col) if isinstance(col, str) else col
         if len(col) == 4:
@@ -59,17 +59,14 @@ def linear(x0, y0, x1, y1, stops):
         else:
             g.add_color_stop_rgb(off, *col)
     return g
+
+
+def linear(x0, y0, x1, y1, stops):
+    return _with_stops(cairo.LinearGradient(x0, y0, x1, y1), stops)
 
 
 def radial(cx, cy, r0, r1, stops, fx=None, fy=None):
-    g = cairo.RadialGradient(cx if fx is None else fx, cy if fy is None else fy, r0, cx, cy, r1)
-    for off, col in stops:
-        col = rgb(col) if isinstance(col, str) else col
-        if len(col) == 4:
-            g.add_color_stop_rgba(off, *col)
-        else:
-            g.add_color_stop_rgb(off, *col)
-    return g
+    return _with_stops(cairo.RadialGradient(cx if fx is None else fx, cy if fy is None else fy, r0, cx, cy, r1), stops)
 
 
 def poly(cr, pts, close=True):
