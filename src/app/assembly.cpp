@@ -18,6 +18,13 @@ AssetDirs asset_dirs(const std::filesystem::path& root)
     return {root / "pictures", root / "sounds", root / "icons"};
 }
 
+std::filesystem::path program_dir()
+{
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe.parent_path();
+}
+
 std::filesystem::path find_assets(const std::filesystem::path& exe_dir, std::vector<std::string>& looked_in)
 {
     std::vector<std::filesystem::path> candidates;

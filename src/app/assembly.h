@@ -20,6 +20,9 @@ struct AssetDirs {
 };
 AssetDirs asset_dirs(const std::filesystem::path& root);
 
+// The folder the running program lies in (empty when it cannot be told).
+std::filesystem::path program_dir();
+
 // Finds the asset folder: the installed one beside the program, the configured install
 // prefix, then the source tree. `looked_in` lists every place tried, for the message.
 std::filesystem::path find_assets(const std::filesystem::path& exe_dir, std::vector<std::string>& looked_in);

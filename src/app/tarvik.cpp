@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -31,19 +30,6 @@ void report(const std::string& text)
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "TARVIK: error", text.c_str(), nullptr);
-}
-
-std::filesystem::path exe_dir()
-{
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) return exe.parent_path();
-    std::filesystem::path dir;
-    if (char* base = SDL_GetBasePath()) {
-        dir = base;
-        SDL_free(base);
-    }
-    return dir;
 }
 
 // The sound commands, played through SDL_mixer. The device is opened on the first command
@@ -92,7 +78,7 @@ int main(int, char**)
     }
 
     std::vector<std::string> looked_in;
-    const auto root = app::find_assets(exe_dir(), looked_in);
+    const auto root = app::find_assets(app::program_dir(), looked_in);
     if (root.empty()) {
         std::string where;
         for (const auto& l : looked_in) where += "\n  " + l;

@@ -17,7 +17,6 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <map>
 #include <sstream>
 #include <unistd.h>
 
@@ -143,9 +142,7 @@ int main(int argc, char** argv)
 
     if (assets_root.empty()) {
         std::vector<std::string> looked;
-        std::error_code ec;
-        const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-        assets_root = app::find_assets(ec ? std::filesystem::path() : exe.parent_path(), looked);
+        assets_root = app::find_assets(app::program_dir(), looked);
         if (assets_root.empty()) {
             std::cerr << "tarvik-sim: no assets folder found; looked in:";
             for (const auto& l : looked) std::cerr << " " << l;
@@ -162,14 +159,9 @@ int main(int argc, char** argv)
     tk::Application application;
     LazyFonts fonts;
     application.set_text_measurer(&fonts);
-    std::map<std::string, std::optional<double>> lengths;
+    // The device asks each sound's length once, the first time the sound is used.
     svc::VirtualDevice device([&] { return application.now(); },
-                              [&](const std::string& file) -> std::optional<double> {
-                                  auto it = lengths.find(file);
-                                  if (it == lengths.end())
-                                      it = lengths.emplace(file, svc::sound_length_ms(dirs.sounds / file)).first;
-                                  return it->second;
-                              });
+                              [&](const std::string& file) { return svc::sound_length_ms(dirs.sounds / file); });
     RecordingMedia media(device);
     app::ProfileInDir profile(data_dir);
     app::Assembly game(application, dirs, media, profile);
