@@ -4,14 +4,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <csignal>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <poll.h>
 
 namespace {
 

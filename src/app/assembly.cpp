@@ -13,10 +13,7 @@
 
 namespace app {
 
-AssetDirs asset_dirs(const std::filesystem::path& root)
-{
-    return {root / "pictures", root / "sounds", root / "icons"};
-}
+AssetDirs asset_dirs(const std::filesystem::path& root) { return {root / "pictures", root / "sounds", root / "icons"}; }
 
 std::filesystem::path program_dir()
 {

@@ -47,8 +47,7 @@ private:
 struct Assembly {
     Assembly(tk::Application& app, const AssetDirs& dirs, play::MediaCommands& media, play::ProfileFile& profile)
         : screens(app, dirs.pictures, dirs.decode), game(screens, media, profile)
-    {
-    }
+    {}
     screens::Screens screens;
     play::Game game;
 

@@ -76,13 +76,13 @@ std::string dump_json(std::int64_t t, Assembly& a, const std::vector<std::string
     for (int n = 1; n <= 6; ++n) {
         const tk::Image& s = f.sprite(n);
         if (n > 1) o += ",";
-        o += "\"Image" + std::to_string(n) + "\":{\"Left\":" + json_float(s.Left()) + ",\"Top\":" + json_float(s.Top()) +
-             ",\"Width\":" + json_float(s.Width()) + ",\"Height\":" + json_float(s.Height()) +
-             ",\"Visible\":" + json_bool(s.Visible()) + ",\"Picture\":" +
-             (s.picture().name.empty() ? std::string("null") : json_string(s.picture().name)) + "}";
+        o += "\"Image" + std::to_string(n) + "\":{\"Left\":" + json_float(s.Left()) +
+             ",\"Top\":" + json_float(s.Top()) + ",\"Width\":" + json_float(s.Width()) +
+             ",\"Height\":" + json_float(s.Height()) + ",\"Visible\":" + json_bool(s.Visible()) +
+             ",\"Picture\":" + (s.picture().name.empty() ? std::string("null") : json_string(s.picture().name)) + "}";
     }
-    o += "},\"labels\":{\"Label1\":" + json_string(f.Label1.Caption()) + ",\"Label2\":" + json_string(f.Label2.Caption()) +
-         ",\"Label3\":" + json_string(f.Label3.Caption()) + "}";
+    o += "},\"labels\":{\"Label1\":" + json_string(f.Label1.Caption()) +
+         ",\"Label2\":" + json_string(f.Label2.Caption()) + ",\"Label3\":" + json_string(f.Label3.Caption()) + "}";
     o += ",\"timers\":{";
     const tk::Timer* timers[] = {&f.Timer1, &f.Timer2, &f.Timer3, &f.Timer4, &f.Timer5, &f.Timer6};
     for (const tk::Timer* tm : timers) {

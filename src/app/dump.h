@@ -8,7 +8,7 @@
 
 namespace app {
 
-std::string json_number(double v);    // 152, -150, 12.5
+std::string json_number(double v);  // 152, -150, 12.5
 std::string json_string(std::string_view s);
 
 std::string dump_json(std::int64_t t, Assembly& a, const std::vector<std::string>& sounds,

@@ -63,11 +63,13 @@ std::optional<std::vector<ScriptLine>> parse_script(std::string_view text, Scrip
 
         ScriptLine l;
         l.line = number;
-        if (!whole(f[0], l.t)) return fail("the time '" + std::string(f[0]) + "' is not a whole number of milliseconds");
+        if (!whole(f[0], l.t))
+            return fail("the time '" + std::string(f[0]) + "' is not a whole number of milliseconds");
         if (l.t > max_script_time)
             return fail("the time " + std::string(f[0]) + " is past the last moment a script may name (" +
                         std::to_string(max_script_time) + " ms)");
-        if (l.t < last_t) return fail("the time goes back from " + std::to_string(last_t) + " to " + std::to_string(l.t));
+        if (l.t < last_t)
+            return fail("the time goes back from " + std::to_string(last_t) + " to " + std::to_string(l.t));
         last_t = l.t;
         if (f.size() < 2) return fail("a time with no verb");
 
@@ -76,8 +78,8 @@ std::optional<std::vector<ScriptLine>> parse_script(std::string_view text, Scrip
             Verb verb;
             std::size_t fields;  // after the verb
         };
-        static constexpr VerbDesign verbs[] = {{"down", Verb::Down, 4},   {"up", Verb::Up, 4},
-                                               {"move", Verb::Move, 4},   {"click", Verb::Click, 3},
+        static constexpr VerbDesign verbs[] = {{"down", Verb::Down, 4},         {"up", Verb::Up, 4},
+                                               {"move", Verb::Move, 4},         {"click", Verb::Click, 3},
                                                {"dblclick", Verb::DblClick, 3}, {"close", Verb::Close, 1},
                                                {"dump", Verb::Dump, 0}};
         const VerbDesign* v = nullptr;
@@ -101,8 +103,8 @@ std::optional<std::vector<ScriptLine>> parse_script(std::string_view text, Scrip
             if (!whole(f[3], l.x) || !whole(f[4], l.y)) return fail("X and Y must be whole numbers");
             if (l.x >= w->width || l.y >= w->height)
                 return fail("the point " + std::to_string(l.x) + ", " + std::to_string(l.y) + " is outside " +
-                            std::string(w->name) + " (" + std::to_string(w->width) + " x " +
-                            std::to_string(w->height) + ")");
+                            std::string(w->name) + " (" + std::to_string(w->width) + " x " + std::to_string(w->height) +
+                            ")");
         }
         if (v->fields == 4) {
             if (!whole(f[5], l.b)) return fail("the button field must be a whole number");

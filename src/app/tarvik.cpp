@@ -42,6 +42,7 @@ public:
     {
         return svc::send_media_command(device(), command, reply, reply_length);
     }
+
 private:
     svc::MediaDevice& device()
     {
@@ -59,10 +60,7 @@ public:
     {
         return def;
     }
-    bool write_string(std::string_view, std::string_view, std::string_view, std::string_view) override
-    {
-        return false;
-    }
+    bool write_string(std::string_view, std::string_view, std::string_view, std::string_view) override { return false; }
 };
 
 }  // namespace
@@ -88,8 +86,10 @@ int main(int, char**)
     const app::AssetDirs dirs = app::asset_dirs(root);
 
     std::unique_ptr<play::ProfileFile> profile;
-    if (const auto data = svc::player_data_dir()) profile = std::make_unique<app::ProfileInDir>(*data);
-    else profile = std::make_unique<NoProfile>();
+    if (const auto data = svc::player_data_dir())
+        profile = std::make_unique<app::ProfileInDir>(*data);
+    else
+        profile = std::make_unique<NoProfile>();
 
     tk::Application application;
     tk::sdl::FontLibrary fonts;

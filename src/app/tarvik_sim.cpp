@@ -12,13 +12,13 @@
 
 #include <SDL_ttf.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 
@@ -73,7 +73,8 @@ public:
     Size measure(const tk::FontSpec& font, std::string_view text) override
     {
         if (!fonts_) {
-            if (!ttf_ && TTF_Init() != 0) throw tk::sdl::FontError(std::string("cannot start SDL_ttf: ") + TTF_GetError());
+            if (!ttf_ && TTF_Init() != 0)
+                throw tk::sdl::FontError(std::string("cannot start SDL_ttf: ") + TTF_GetError());
             ttf_ = true;
             fonts_.emplace();
         }

@@ -4,10 +4,7 @@
 
 namespace play {
 
-std::string number_text(std::int64_t n)
-{
-    return n < 0 ? std::to_string(n) : " " + std::to_string(n);
-}
+std::string number_text(std::int64_t n) { return n < 0 ? std::to_string(n) : " " + std::to_string(n); }
 
 std::int32_t add_points(std::int32_t score, std::int64_t points)
 {

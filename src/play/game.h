@@ -15,11 +15,11 @@ namespace play {
 
 // The nine shared game-state variables. Each starts empty, which counts as 0.
 struct GameState {
-    int PlaneDx = 0;        // the plane's step per main tick: -30, 0 or +30
-    int CrashFrame = 0;     // 0 while the plane flies, 1..4 while the crash plays
-    int BurstFrame = 0;     // 0 while no burst plays, 1..4 during one
-    int TargetHits = 0;     // bomb hits on the current ship
-    int FlameTick = 0;      // only its parity is used, to alternate burning frames
+    int PlaneDx = 0;     // the plane's step per main tick: -30, 0 or +30
+    int CrashFrame = 0;  // 0 while the plane flies, 1..4 while the crash plays
+    int BurstFrame = 0;  // 0 while no burst plays, 1..4 during one
+    int TargetHits = 0;  // bomb hits on the current ship
+    int FlameTick = 0;   // only its parity is used, to alternate burning frames
     std::int32_t Score = 0;
     int PlanesLeft = 0;
     std::int32_t HiScore = 0;

@@ -22,9 +22,9 @@ constexpr BankFile damaged_ships[] = {
     {"form10_9.gif", 1000, 200}, {"form10_10.gif", 1000, 200}, {"form10_11.gif", 1000, 200}};
 
 constexpr BankDesign designs[] = {
-    {Bank::Form2, "Form2", false, plane},       {Bank::Form3, "Form3", true, fighters},
-    {Bank::Form4, "Form4", true, ships},        {Bank::Form5, "Form5", true, plane_on_fire},
-    {Bank::Form8, "Form8", false, bomb},        {Bank::Form9, "Form9", true, burst},
+    {Bank::Form2, "Form2", false, plane},          {Bank::Form3, "Form3", true, fighters},
+    {Bank::Form4, "Form4", true, ships},           {Bank::Form5, "Form5", true, plane_on_fire},
+    {Bank::Form8, "Form8", false, bomb},           {Bank::Form9, "Form9", true, burst},
     {Bank::Form10, "Form10", true, damaged_ships},
 };
 
@@ -37,8 +37,7 @@ std::span<const BankDesign> bank_designs() { return designs; }
 
 PictureBanks::PictureBanks(std::filesystem::path pictures_dir, tk::PictureDecoder decode)
     : dir_(std::move(pictures_dir)), decode_(decode)
-{
-}
+{}
 
 void PictureBanks::check_files() const
 {
@@ -84,9 +83,6 @@ const tk::Picture& PictureBanks::picture(Bank bank, int element)
     return (*slot)[static_cast<std::size_t>(element)];
 }
 
-tk::Picture PictureBanks::window_picture(const BankFile& f) const
-{
-    return load(f, std::string(f.file));
-}
+tk::Picture PictureBanks::window_picture(const BankFile& f) const { return load(f, std::string(f.file)); }
 
 }  // namespace screens

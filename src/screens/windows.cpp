@@ -25,8 +25,7 @@ PlayField::PlayField(tk::Application& app)
       Timer4(app, "Timer4", 4, 0, true),
       Timer5(app, "Timer5", 5, 200, false),
       Timer6(app, "Timer6", 6, 1000, false)
-{
-}
+{}
 
 tk::Image& PlayField::sprite(int n)
 {
@@ -44,14 +43,12 @@ TitleWindow::TitleWindow(tk::Application& app)
     : form(app, {"Form11", "TARVIK", 1009, 727, false, window_colour, "tarvik-32.png"}),
       Picture1(form.add<tk::PictureBox>("Picture1", tk::RectF{-16, 0, 1049, 809}, window_colour)),
       Command1(Picture1.add_child<tk::CommandButton>("Command1", tk::RectF{472, 640, 121, 57}, "開始", button_font))
-{
-}
+{}
 
 GameOverWindow::GameOverWindow(tk::Application& app)
     : form(app, {"Form12", "TARVIK", 1031, 726, false, window_colour, "tarvik-32.png"}),
       Picture1(form.add<tk::PictureBox>("Picture1", tk::RectF{0, 0, 1033, 817}, window_colour))
-{
-}
+{}
 
 Screens::Screens(tk::Application& app, const std::filesystem::path& pictures_dir, tk::PictureDecoder decode)
     : Form1(app), Form11(app), Form12(app), banks(pictures_dir, decode)

@@ -14,26 +14,26 @@ namespace svc {
 
 // What the command layer asks of a sound device. File names are bare names already checked.
 class MediaDevice {
- public:
-  virtual ~MediaDevice() = default;
-  // (Re)start from the beginning; false: cannot (missing/undecodable file, no device).
-  virtual bool play(const std::string& file) = 0;
-  // Stop it and forget it; false if it is not open (never played, or closed since).
-  virtual bool close(const std::string& file) = 0;
-  // Whether it is playing now; nullopt: cannot answer (the file cannot be loaded, no device).
-  // A loadable file never played is not playing.
-  virtual std::optional<bool> playing(const std::string& file) = 0;
+public:
+    virtual ~MediaDevice() = default;
+    // (Re)start from the beginning; false: cannot (missing/undecodable file, no device).
+    virtual bool play(const std::string& file) = 0;
+    // Stop it and forget it; false if it is not open (never played, or closed since).
+    virtual bool close(const std::string& file) = 0;
+    // Whether it is playing now; nullopt: cannot answer (the file cannot be loaded, no device).
+    // A loadable file never played is not playing.
+    virtual std::optional<bool> playing(const std::string& file) = 0;
 };
 
 // Result codes (0 = success), loosely in the manner of a media control interface.
 enum class MediaError : int {
-  None = 0,
-  BadCommand = 1,      // not one of the three command forms, exactly written
-  BadFileName = 2,     // the quoted name is not a plain file name; the device was not asked
-  CannotPlay = 3,      // play: the device cannot play the file
-  NotOpen = 4,         // close: the file was not open
-  CannotAnswer = 5,    // status: the device cannot tell (file not loadable, no device)
-  ReplyTruncated = 6,  // status: the answer did not fit the reply buffer; it holds what fits
+    None = 0,
+    BadCommand = 1,      // not one of the three command forms, exactly written
+    BadFileName = 2,     // the quoted name is not a plain file name; the device was not asked
+    CannotPlay = 3,      // play: the device cannot play the file
+    NotOpen = 4,         // close: the file was not open
+    CannotAnswer = 5,    // status: the device cannot tell (file not loadable, no device)
+    ReplyTruncated = 6,  // status: the answer did not fit the reply buffer; it holds what fits
 };
 
 // True for a name that can only mean a file in the sound folder: not empty, not "." or "..",
@@ -47,7 +47,6 @@ bool is_plain_file_name(std::string_view name);
 // text: for status the lower-case mode word ("playing" or "stopped"), cut to reply_len - 1
 // characters if need be (ReplyTruncated); for every other command and every failure, the empty
 // text. With reply_len 0 (or no buffer) nothing is written, and a status answers None.
-int send_media_command(MediaDevice& device, std::string_view command, char* reply,
-                       std::size_t reply_len);
+int send_media_command(MediaDevice& device, std::string_view command, char* reply, std::size_t reply_len);
 
 }  // namespace svc

@@ -22,53 +22,53 @@ struct Mix_Chunk;
 namespace svc {
 
 class MixerDevice final : public MediaDevice {
- public:
-  struct Options {
-    // Loudness per file name, in per cent of full scale, so that all sounds at once do not clip:
-    // the engine drones quietly under the effects.
-    std::map<std::string, int> volume_percent{{"prop-plane.wav", 60}};
-    int default_volume_percent = 90;
-    int chunk_frames = 1024;  // output buffer; smaller starts effects sooner
-  };
+public:
+    struct Options {
+        // Loudness per file name, in per cent of full scale, so that all sounds at once do not clip:
+        // the engine drones quietly under the effects.
+        std::map<std::string, int> volume_percent{{"prop-plane.wav", 60}};
+        int default_volume_percent = 90;
+        int chunk_frames = 1024;  // output buffer; smaller starts effects sooner
+    };
 
-  // Sounds are looked up in `folder` by their bare file names.
-  explicit MixerDevice(std::filesystem::path folder);
-  MixerDevice(std::filesystem::path folder, Options options);
-  ~MixerDevice() override;
-  MixerDevice(const MixerDevice&) = delete;
-  MixerDevice& operator=(const MixerDevice&) = delete;
+    // Sounds are looked up in `folder` by their bare file names.
+    explicit MixerDevice(std::filesystem::path folder);
+    MixerDevice(std::filesystem::path folder, Options options);
+    ~MixerDevice() override;
+    MixerDevice(const MixerDevice&) = delete;
+    MixerDevice& operator=(const MixerDevice&) = delete;
 
-  // Whether an audio device was opened.
-  bool has_audio() const { return static_cast<bool>(output_); }
+    // Whether an audio device was opened.
+    bool has_audio() const { return static_cast<bool>(output_); }
 
-  // Halts the file's channel and starts it again from the beginning.
-  bool play(const std::string& file) override;
-  // Halts the file's channel and forgets the play; false if it was not open (never played, or
-  // closed since).
-  bool close(const std::string& file) override;
-  // Whether the file's channel is sounding; nullopt without a device or for an unloadable file.
-  std::optional<bool> playing(const std::string& file) override;
+    // Halts the file's channel and starts it again from the beginning.
+    bool play(const std::string& file) override;
+    // Halts the file's channel and forgets the play; false if it was not open (never played, or
+    // closed since).
+    bool close(const std::string& file) override;
+    // Whether the file's channel is sounding; nullopt without a device or for an unloadable file.
+    std::optional<bool> playing(const std::string& file) override;
 
- private:
-  struct ChunkFree {
-    void operator()(Mix_Chunk* c) const;
-  };
-  struct Sound {
-    std::unique_ptr<Mix_Chunk, ChunkFree> chunk;  // null: could not be loaded
-    int channel = -1;
-    bool open = false;  // played and not closed since
-  };
-  // The audio subsystem, the decoders and the opened output, released in reverse order.
-  class Output;
+private:
+    struct ChunkFree {
+        void operator()(Mix_Chunk* c) const;
+    };
+    struct Sound {
+        std::unique_ptr<Mix_Chunk, ChunkFree> chunk;  // null: could not be loaded
+        int channel = -1;
+        bool open = false;  // played and not closed since
+    };
+    // The audio subsystem, the decoders and the opened output, released in reverse order.
+    class Output;
 
-  // The file's sound, loading it on first use; null if it cannot be loaded.
-  Sound* sound(const std::string& file);
+    // The file's sound, loading it on first use; null if it cannot be loaded.
+    Sound* sound(const std::string& file);
 
-  std::filesystem::path folder_;
-  Options options_;
-  std::unique_ptr<Output> output_;
-  std::map<std::string, Sound> sounds_;  // declared last: chunks go before the output closes
-  int channels_used_ = 0;
+    std::filesystem::path folder_;
+    Options options_;
+    std::unique_ptr<Output> output_;
+    std::map<std::string, Sound> sounds_;  // declared last: chunks go before the output closes
+    int channels_used_ = 0;
 };
 
 }  // namespace svc

@@ -31,8 +31,8 @@
 namespace svc {
 
 // Value of `key` in `section` as a 32-bit signed number, or `def`.
-std::int32_t read_profile_int(const std::filesystem::path& file, std::string_view section,
-                              std::string_view key, std::int32_t def);
+std::int32_t read_profile_int(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                              std::int32_t def);
 
 // Stores `value` as the text of `key` in `section`. Returns false on failure, after one line on
 // stderr naming the file and the reason ("tarvik: cannot write <path>: <reason>").
@@ -49,8 +49,8 @@ std::int32_t read_profile_int(const std::filesystem::path& file, std::string_vie
 //  - A file that exists but cannot be read is never overwritten (its other contents would be lost).
 //  - Section names holding ']', key names holding '=' or starting with '[', ';' or '#', empty or
 //    blank-edged names, and any text holding a line break or NUL are refused.
-bool write_profile_string(const std::filesystem::path& file, std::string_view section,
-                          std::string_view key, std::string_view value);
+bool write_profile_string(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                          std::string_view value);
 
 // The shared number text: " 120", " 0", "-5" (a leading blank for zero and positive numbers).
 std::string number_text(std::int64_t n);

@@ -13,21 +13,21 @@ namespace svc::detail {
 
 // Each call behaves like the system call of the same name: -1 with errno set on failure.
 struct FileOps {
-  std::function<int(const char* path, int flags, mode_t mode)> open;
-  std::function<ssize_t(int fd, void* buf, std::size_t n)> read;
-  std::function<ssize_t(int fd, const void* buf, std::size_t n)> write;
-  std::function<int(int fd)> fsync;
-  std::function<int(int fd, mode_t mode)> fchmod;
-  std::function<int(int fd)> close;
-  std::function<int(const char* from, const char* to)> rename;
-  std::function<int(const char* path)> unlink;
+    std::function<int(const char* path, int flags, mode_t mode)> open;
+    std::function<ssize_t(int fd, void* buf, std::size_t n)> read;
+    std::function<ssize_t(int fd, const void* buf, std::size_t n)> write;
+    std::function<int(int fd)> fsync;
+    std::function<int(int fd, mode_t mode)> fchmod;
+    std::function<int(int fd)> close;
+    std::function<int(const char* from, const char* to)> rename;
+    std::function<int(const char* path)> unlink;
 };
 
 // The real system calls.
 FileOps system_file_ops();
 
 // write_profile_string, through the given calls.
-bool write_profile_string(const std::filesystem::path& file, std::string_view section,
-                          std::string_view key, std::string_view value, const FileOps& ops);
+bool write_profile_string(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                          std::string_view value, const FileOps& ops);
 
 }  // namespace svc::detail

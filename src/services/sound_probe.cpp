@@ -10,93 +10,100 @@ namespace svc {
 namespace {
 
 struct RWopsCloser {
-  void operator()(SDL_RWops* rw) const { SDL_RWclose(rw); }
+    void operator()(SDL_RWops* rw) const { SDL_RWclose(rw); }
 };
 struct WavFreer {
-  void operator()(Uint8* buf) const { SDL_FreeWAV(buf); }
+    void operator()(Uint8* buf) const { SDL_FreeWAV(buf); }
 };
 struct ChunkFreer {
-  void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
+    void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
 };
 
-double frames_ms(Uint32 bytes, SDL_AudioFormat format, int channels, int rate) {
-  const Uint32 frame_bytes = static_cast<Uint32>(SDL_AUDIO_BITSIZE(format) / 8 * channels);
-  if (frame_bytes == 0 || rate <= 0) return 0.0;
-  return static_cast<double>(bytes / frame_bytes) * 1000.0 / static_cast<double>(rate);
+double frames_ms(Uint32 bytes, SDL_AudioFormat format, int channels, int rate)
+{
+    const Uint32 frame_bytes = static_cast<Uint32>(SDL_AUDIO_BITSIZE(format) / 8 * channels);
+    if (frame_bytes == 0 || rate <= 0) return 0.0;
+    return static_cast<double>(bytes / frame_bytes) * 1000.0 / static_cast<double>(rate);
 }
 
-bool is_wav(const std::filesystem::path& path) {
-  std::unique_ptr<SDL_RWops, RWopsCloser> rw(SDL_RWFromFile(path.c_str(), "rb"));
-  char head[12] = {};
-  return rw && SDL_RWread(rw.get(), head, 1, sizeof head) == sizeof head &&
-         std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
+bool is_wav(const std::filesystem::path& path)
+{
+    std::unique_ptr<SDL_RWops, RWopsCloser> rw(SDL_RWFromFile(path.c_str(), "rb"));
+    char head[12] = {};
+    return rw && SDL_RWread(rw.get(), head, 1, sizeof head) == sizeof head && std::memcmp(head, "RIFF", 4) == 0 &&
+           std::memcmp(head + 8, "WAVE", 4) == 0;
 }
 
-std::optional<double> wav_length_ms(const std::filesystem::path& path) {
-  SDL_AudioSpec spec{};
-  Uint8* raw = nullptr;
-  Uint32 len = 0;
-  if (SDL_LoadWAV(path.c_str(), &spec, &raw, &len) == nullptr) return std::nullopt;
-  const std::unique_ptr<Uint8, WavFreer> buf(raw);
-  return frames_ms(len, spec.format, spec.channels, spec.freq);
+std::optional<double> wav_length_ms(const std::filesystem::path& path)
+{
+    SDL_AudioSpec spec{};
+    Uint8* raw = nullptr;
+    Uint32 len = 0;
+    if (SDL_LoadWAV(path.c_str(), &spec, &raw, &len) == nullptr) return std::nullopt;
+    const std::unique_ptr<Uint8, WavFreer> buf(raw);
+    return frames_ms(len, spec.format, spec.channels, spec.freq);
 }
 
 // The audio subsystem and the mixer, opened for one decode when nobody has them open,
 // and put back as they were afterwards.
 class ScopedMixer {
- public:
-  ScopedMixer() {
-    if (Mix_QuerySpec(nullptr, nullptr, nullptr) != 0) {
-      ok_ = true;  // somebody else's mixer: use it as it is
-      return;
+public:
+    ScopedMixer()
+    {
+        if (Mix_QuerySpec(nullptr, nullptr, nullptr) != 0) {
+            ok_ = true;  // somebody else's mixer: use it as it is
+            return;
+        }
+        if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+            // Only a decoder is needed: the dummy driver opens in no time and plays to nowhere.
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+            const bool up = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+            if (!up) return;
+            own_subsystem_ = true;
+        }
+        // A tiny buffer: closing waits for the audio thread's current buffer, about two periods.
+        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 64) != 0) return;
+        own_mixer_ = true;
+        ok_ = true;
     }
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
-      // Only a decoder is needed: the dummy driver opens in no time and plays to nowhere.
-      SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-      const bool up = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-      SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-      if (!up) return;
-      own_subsystem_ = true;
+    ~ScopedMixer()
+    {
+        if (own_mixer_) Mix_CloseAudio();
+        if (own_subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    // A tiny buffer: closing waits for the audio thread's current buffer, about two periods.
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 64) != 0) return;
-    own_mixer_ = true;
-    ok_ = true;
-  }
-  ~ScopedMixer() {
-    if (own_mixer_) Mix_CloseAudio();
-    if (own_subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
-  ScopedMixer(const ScopedMixer&) = delete;
-  ScopedMixer& operator=(const ScopedMixer&) = delete;
+    ScopedMixer(const ScopedMixer&) = delete;
+    ScopedMixer& operator=(const ScopedMixer&) = delete;
 
-  bool ok() const { return ok_; }
+    bool ok() const { return ok_; }
 
- private:
-  bool ok_ = false;
-  bool own_subsystem_ = false;
-  bool own_mixer_ = false;
+private:
+    bool ok_ = false;
+    bool own_subsystem_ = false;
+    bool own_mixer_ = false;
 };
 
-std::optional<double> mixer_length_ms(const std::filesystem::path& path) {
-  const ScopedMixer mixer;
-  if (!mixer.ok()) return std::nullopt;
-  int rate = 0;
-  Uint16 format = 0;
-  int channels = 0;
-  if (Mix_QuerySpec(&rate, &format, &channels) == 0) return std::nullopt;
-  const std::unique_ptr<Mix_Chunk, ChunkFreer> chunk(Mix_LoadWAV(path.c_str()));
-  if (!chunk) return std::nullopt;
-  return frames_ms(chunk->alen, format, channels, rate);
+std::optional<double> mixer_length_ms(const std::filesystem::path& path)
+{
+    const ScopedMixer mixer;
+    if (!mixer.ok()) return std::nullopt;
+    int rate = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) == 0) return std::nullopt;
+    const std::unique_ptr<Mix_Chunk, ChunkFreer> chunk(Mix_LoadWAV(path.c_str()));
+    if (!chunk) return std::nullopt;
+    return frames_ms(chunk->alen, format, channels, rate);
 }
 
 }  // namespace
 
-std::optional<double> sound_length_ms(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  if (is_wav(path)) return wav_length_ms(path);
-  return mixer_length_ms(path);
+std::optional<double> sound_length_ms(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    if (is_wav(path)) return wav_length_ms(path);
+    return mixer_length_ms(path);
 }
 
 }  // namespace svc

@@ -95,8 +95,7 @@ void Image::SetPicture(const Picture& p)
 
 Label::Label(std::string name, RectF bounds, FontSpec font, Rgb colour)
     : Control(Kind::Label, std::move(name), bounds), font_(std::move(font)), colour_(colour)
-{
-}
+{}
 
 void Label::SetCaption(std::string text)
 {
@@ -135,8 +134,7 @@ float Label::Height() const
 
 PictureBox::PictureBox(std::string name, RectF bounds, Rgb back)
     : Control(Kind::PictureBox, std::move(name), bounds), back_(back)
-{
-}
+{}
 
 void PictureBox::SetPicture(const Picture& p)
 {
@@ -146,8 +144,7 @@ void PictureBox::SetPicture(const Picture& p)
 
 CommandButton::CommandButton(std::string name, RectF bounds, std::string caption, FontSpec font)
     : Control(Kind::CommandButton, std::move(name), bounds), caption_(std::move(caption)), font_(std::move(font))
-{
-}
+{}
 
 void CommandButton::set_pressed(bool p)
 {
@@ -323,8 +320,10 @@ void Application::mouse_down(Form& f, float x, float y, int button, bool double_
         left_pressed_form_ = &f;
         if (c && c->kind() == Control::Kind::CommandButton) static_cast<CommandButton*>(c)->set_pressed(true);
     }
-    if (c) run(c->MouseDown, local_args(*c, x, y, button));
-    else run(f.MouseDown, MouseArgs{button, 0, x, y});
+    if (c)
+        run(c->MouseDown, local_args(*c, x, y, button));
+    else
+        run(f.MouseDown, MouseArgs{button, 0, x, y});
 }
 
 void Application::mouse_up(Form& f, float x, float y, int button)

@@ -26,7 +26,9 @@ Bitmap check_gif_file(const std::filesystem::path& file)
     std::ifstream in(file, std::ios::binary);
     if (!in) throw PictureError("picture file " + file.string() + " is missing or cannot be read");
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto bad = [&](const char* why) { return PictureError("picture file " + file.string() + " cannot be decoded: " + why); };
+    auto bad = [&](const char* why) {
+        return PictureError("picture file " + file.string() + " cannot be decoded: " + why);
+    };
     std::size_t at = 0;
     auto byte = [&]() -> unsigned {
         if (at >= data.size()) throw bad("it ends too soon");
@@ -104,7 +106,10 @@ Bitmap decode_picture_file(const std::filesystem::path& file)
             std::uint32_t p = row[x];
             if (keyed && !raw->format->palette && (p & 0x00FFFFFFu) == (key & 0x00FFFFFFu)) p = 0;
             // Exactly one see-through colour: alpha is all or nothing.
-            if ((p >> 24) < 128) p = 0; else p |= 0xFF000000u;
+            if ((p >> 24) < 128)
+                p = 0;
+            else
+                p |= 0xFF000000u;
             bm.argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(bm.width) + static_cast<std::size_t>(x)] = p;
         }
     }

@@ -20,7 +20,8 @@ namespace {
 
 const std::string kAssets = TARVIK_ASSETS_DIR;
 
-std::vector<std::uint8_t> readFile(const std::string& path) {
+std::vector<std::uint8_t> readFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -30,7 +31,7 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
 struct GifInfo {
     std::string signature;
     int screenW = 0, screenH = 0;
-    int globalColours = 0;          // 0 when there is no global table
+    int globalColours = 0;  // 0 when there is no global table
     int frames = 0;
     int imageW = 0, imageH = 0;
     int localColours = 0;
@@ -42,7 +43,8 @@ struct GifInfo {
     std::string error;
 };
 
-GifInfo parseGif(const std::vector<std::uint8_t>& d) {
+GifInfo parseGif(const std::vector<std::uint8_t>& d)
+{
     GifInfo g;
     std::size_t p = 0;
     auto need = [&](std::size_t n) { return p + n <= d.size(); };
@@ -56,7 +58,10 @@ GifInfo parseGif(const std::vector<std::uint8_t>& d) {
         }
         return false;
     };
-    if (!need(13)) { g.error = "too short"; return g; }
+    if (!need(13)) {
+        g.error = "too short";
+        return g;
+    }
     g.signature.assign(d.begin(), d.begin() + 6);
     g.screenW = u16(6);
     g.screenH = u16(8);
@@ -64,13 +69,19 @@ GifInfo parseGif(const std::vector<std::uint8_t>& d) {
     p = 13;
     if (packed & 0x80) {
         g.globalColours = 1 << ((packed & 7) + 1);
-        if (!need(3 * static_cast<std::size_t>(g.globalColours))) { g.error = "short global table"; return g; }
+        if (!need(3 * static_cast<std::size_t>(g.globalColours))) {
+            g.error = "short global table";
+            return g;
+        }
         g.palette.assign(d.begin() + static_cast<long>(p), d.begin() + static_cast<long>(p) + 3 * g.globalColours);
         p += 3 * static_cast<std::size_t>(g.globalColours);
     }
     while (need(1)) {
         const int block = d[p++];
-        if (block == 0x3B) { g.trailer = true; break; }
+        if (block == 0x3B) {
+            g.trailer = true;
+            break;
+        }
         if (block == 0x21) {
             if (!need(1)) break;
             const int label = d[p++];
@@ -79,9 +90,15 @@ GifInfo parseGif(const std::vector<std::uint8_t>& d) {
                 g.transparentFlag = (d[p + 1] & 1) != 0;
                 g.transparentIndex = d[p + 4];
             }
-            if (!skipSubBlocks()) { g.error = "broken extension"; return g; }
+            if (!skipSubBlocks()) {
+                g.error = "broken extension";
+                return g;
+            }
         } else if (block == 0x2C) {
-            if (!need(9)) { g.error = "short image descriptor"; return g; }
+            if (!need(9)) {
+                g.error = "short image descriptor";
+                return g;
+            }
             ++g.frames;
             g.imageW = u16(p + 4);
             g.imageH = u16(p + 6);
@@ -89,13 +106,23 @@ GifInfo parseGif(const std::vector<std::uint8_t>& d) {
             p += 9;
             if (ip & 0x80) {
                 g.localColours = 1 << ((ip & 7) + 1);
-                if (!need(3 * static_cast<std::size_t>(g.localColours))) { g.error = "short local table"; return g; }
-                g.palette.assign(d.begin() + static_cast<long>(p), d.begin() + static_cast<long>(p) + 3 * g.localColours);
+                if (!need(3 * static_cast<std::size_t>(g.localColours))) {
+                    g.error = "short local table";
+                    return g;
+                }
+                g.palette.assign(d.begin() + static_cast<long>(p),
+                                 d.begin() + static_cast<long>(p) + 3 * g.localColours);
                 p += 3 * static_cast<std::size_t>(g.localColours);
             }
-            if (!need(1)) { g.error = "no LZW code size"; return g; }
+            if (!need(1)) {
+                g.error = "no LZW code size";
+                return g;
+            }
             ++p;
-            if (!skipSubBlocks()) { g.error = "broken image data"; return g; }
+            if (!skipSubBlocks()) {
+                g.error = "broken image data";
+                return g;
+            }
         } else {
             g.error = "unknown block " + std::to_string(block);
             return g;
@@ -114,16 +141,13 @@ struct PictureRow {
 
 constexpr std::uint8_t kSea[3] = {0, 192, 192};
 
-std::vector<PictureRow> pictureTable() {
+std::vector<PictureRow> pictureTable()
+{
     std::vector<PictureRow> rows = {
-        {"form2.gif", 248, 251, true, 0, 192, 192},
-        {"form3_0.gif", 250, 238, true, 0, 192, 192},
-        {"form3_1.gif", 250, 250, true, 0, 192, 192},
-        {"form3_2.gif", 250, 250, true, 0, 192, 192},
-        {"form3_3.gif", 250, 250, true, 0, 192, 192},
-        {"form8.gif", 30, 55, true, 0, 192, 192},
-        {"title.gif", 1032, 729, true, 255, 255, 255},
-        {"gameover.gif", 1032, 729, false, 0, 0, 0},
+        {"form2.gif", 248, 251, true, 0, 192, 192},    {"form3_0.gif", 250, 238, true, 0, 192, 192},
+        {"form3_1.gif", 250, 250, true, 0, 192, 192},  {"form3_2.gif", 250, 250, true, 0, 192, 192},
+        {"form3_3.gif", 250, 250, true, 0, 192, 192},  {"form8.gif", 30, 55, true, 0, 192, 192},
+        {"title.gif", 1032, 729, true, 255, 255, 255}, {"gameover.gif", 1032, 729, false, 0, 0, 0},
     };
     static const char* const ships[] = {"form4_0.gif", "form4_1.gif", "form4_2.gif"};
     for (const char* f : ships) rows.push_back({f, 1000, 200, true, 0, 192, 192});
@@ -131,8 +155,8 @@ std::vector<PictureRow> pictureTable() {
     for (const char* f : crash) rows.push_back({f, 250, 250, true, 0, 192, 192});
     static const char* const bursts[] = {"form9_0.gif", "form9_1.gif", "form9_2.gif"};
     for (const char* f : bursts) rows.push_back({f, 200, 200, true, 0, 192, 192});
-    static const char* const damage[] = {"form10_0.gif", "form10_1.gif", "form10_2.gif", "form10_3.gif",
-                                         "form10_4.gif", "form10_5.gif", "form10_6.gif", "form10_7.gif",
+    static const char* const damage[] = {"form10_0.gif", "form10_1.gif", "form10_2.gif",  "form10_3.gif",
+                                         "form10_4.gif", "form10_5.gif", "form10_6.gif",  "form10_7.gif",
                                          "form10_8.gif", "form10_9.gif", "form10_10.gif", "form10_11.gif"};
     for (const char* f : damage) rows.push_back({f, 1000, 200, true, 0, 192, 192});
     return rows;
@@ -140,7 +164,8 @@ std::vector<PictureRow> pictureTable() {
 
 std::string picturePath(const std::string& file) { return kAssets + "/pictures/" + file; }
 
-TEST(PictureFiles, EachIsASingleFrameGif89aOfTheRightSizeAndTransparency) {
+TEST(PictureFiles, EachIsASingleFrameGif89aOfTheRightSizeAndTransparency)
+{
     for (const PictureRow& row : pictureTable()) {
         SCOPED_TRACE(row.file);
         const auto bytes = readFile(picturePath(row.file));
@@ -172,7 +197,8 @@ TEST(PictureFiles, EachIsASingleFrameGif89aOfTheRightSizeAndTransparency) {
     }
 }
 
-TEST(PictureFiles, SecondBattleshipShowsOnePictureForItsMiddleDamageFrames) {
+TEST(PictureFiles, SecondBattleshipShowsOnePictureForItsMiddleDamageFrames)
+{
     const auto nine = readFile(picturePath("form10_9.gif"));
     const auto ten = readFile(picturePath("form10_10.gif"));
     ASSERT_FALSE(nine.empty());
@@ -187,13 +213,15 @@ struct SurfaceDeleter {
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 // Decoded to RGBA, with the colour-keyed (transparent) pixels at alpha 0.
-SurfacePtr loadRgba(const std::string& path) {
+SurfacePtr loadRgba(const std::string& path)
+{
     SurfacePtr raw(IMG_Load(path.c_str()));
     if (!raw) return nullptr;
     return SurfacePtr(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
 }
 
-std::uint8_t alphaAt(const SDL_Surface* s, int x, int y) {
+std::uint8_t alphaAt(const SDL_Surface* s, int x, int y)
+{
     const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
     return row[4 * x + 3];
 }
@@ -206,7 +234,8 @@ protected:
 
 // The sprites' shapes keep off their frame's edge (smoke and fire included): a
 // shape cut by the border shows a straight edge on the sea.
-TEST_F(DecodedPictures, SpriteShapesStayOffTheFrameEdge) {
+TEST_F(DecodedPictures, SpriteShapesStayOffTheFrameEdge)
+{
     for (const PictureRow& row : pictureTable()) {
         const std::string f = row.file;
         if (f == "title.gif" || f == "gameover.gif") continue;
@@ -214,8 +243,10 @@ TEST_F(DecodedPictures, SpriteShapesStayOffTheFrameEdge) {
         SurfacePtr s = loadRgba(picturePath(f));
         ASSERT_TRUE(s) << IMG_GetError();
         int opaqueOnEdge = 0;
-        for (int x = 0; x < s->w; ++x) opaqueOnEdge += (alphaAt(s.get(), x, 0) != 0) + (alphaAt(s.get(), x, s->h - 1) != 0);
-        for (int y = 0; y < s->h; ++y) opaqueOnEdge += (alphaAt(s.get(), 0, y) != 0) + (alphaAt(s.get(), s->w - 1, y) != 0);
+        for (int x = 0; x < s->w; ++x)
+            opaqueOnEdge += (alphaAt(s.get(), x, 0) != 0) + (alphaAt(s.get(), x, s->h - 1) != 0);
+        for (int y = 0; y < s->h; ++y)
+            opaqueOnEdge += (alphaAt(s.get(), 0, y) != 0) + (alphaAt(s.get(), s->w - 1, y) != 0);
         EXPECT_EQ(opaqueOnEdge, 0);
         // and there is a shape at all
         EXPECT_NE(alphaAt(s.get(), s->w / 2, s->h / 2), 0);
@@ -224,7 +255,8 @@ TEST_F(DecodedPictures, SpriteShapesStayOffTheFrameEdge) {
 
 // Damage frames are drawn over the undamaged hull: until the hull breaks, every
 // pixel of the undamaged ship is still covered, so the picture never jumps.
-TEST_F(DecodedPictures, DamageFramesKeepTheHullInPlaceUntilItBreaks) {
+TEST_F(DecodedPictures, DamageFramesKeepTheHullInPlaceUntilItBreaks)
+{
     for (int type = 0; type < 3; ++type) {
         SurfacePtr ship = loadRgba(picturePath("form4_" + std::to_string(type) + ".gif"));
         ASSERT_TRUE(ship) << IMG_GetError();
@@ -244,7 +276,8 @@ TEST_F(DecodedPictures, DamageFramesKeepTheHullInPlaceUntilItBreaks) {
     }
 }
 
-TEST_F(DecodedPictures, TitleArtHasATransparentSkyAndAnOpaqueSea) {
+TEST_F(DecodedPictures, TitleArtHasATransparentSkyAndAnOpaqueSea)
+{
     SurfacePtr s = loadRgba(picturePath("title.gif"));
     ASSERT_TRUE(s) << IMG_GetError();
     // top right corner: sky; bottom row: sea, where the Start button sits
@@ -258,7 +291,8 @@ struct IconRow {
     int size;
 };
 
-TEST_F(DecodedPictures, IconsAreRgbaWithATransparentSurround) {
+TEST_F(DecodedPictures, IconsAreRgbaWithATransparentSurround)
+{
     for (const IconRow row : {IconRow{"tarvik-64.png", 64}, IconRow{"tarvik-32.png", 32}}) {
         SCOPED_TRACE(row.file);
         SurfacePtr raw(IMG_Load((kAssets + "/icons/" + row.file).c_str()));
@@ -287,7 +321,8 @@ constexpr int kChannels = 2;
 
 class SoundFiles : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
         ASSERT_EQ(Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3, MIX_INIT_MP3) << Mix_GetError();
@@ -299,13 +334,15 @@ protected:
         ASSERT_EQ(format, AUDIO_S16SYS);
         ASSERT_EQ(channels, kChannels);
     }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         Mix_CloseAudio();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     // Left channel of the decoded chunk.
-    static std::vector<int> samples(const Mix_Chunk& c) {
+    static std::vector<int> samples(const Mix_Chunk& c)
+    {
         const auto* s = reinterpret_cast<const Sint16*>(c.abuf);
         const std::size_t frames = c.alen / (sizeof(Sint16) * kChannels);
         std::vector<int> out(frames);
@@ -319,12 +356,13 @@ struct SoundRow {
     double minSeconds, maxSeconds;
 };
 
-TEST_F(SoundFiles, EachDecodesToALengthThatFitsItsUse) {
+TEST_F(SoundFiles, EachDecodesToALengthThatFitsItsUse)
+{
     const SoundRow rows[] = {
-        {"prop-plane.wav", 2.0, 6.0},   // engine loop, restarted by the watchdog
-        {"fall.mp3", 1.0, 1.5},         // bomb release until the strike test
-        {"bomb2.mp3", 1.5, 4.0},        // bomb hit; the burst lasts three seconds
-        {"bomb.wav", 1.0, 3.0},         // plane hit by a fighter
+        {"prop-plane.wav", 2.0, 6.0},  // engine loop, restarted by the watchdog
+        {"fall.mp3", 1.0, 1.5},        // bomb release until the strike test
+        {"bomb2.mp3", 1.5, 4.0},       // bomb hit; the burst lasts three seconds
+        {"bomb.wav", 1.0, 3.0},        // plane hit by a fighter
     };
     for (const SoundRow& row : rows) {
         SCOPED_TRACE(row.file);
@@ -348,7 +386,8 @@ TEST_F(SoundFiles, EachDecodesToALengthThatFitsItsUse) {
 
 // The engine sound is played over and over: its last sample must run on into
 // its first like any two neighbouring samples inside it, or every pass clicks.
-TEST_F(SoundFiles, EngineLoopMeetsItsStartWithoutAClick) {
+TEST_F(SoundFiles, EngineLoopMeetsItsStartWithoutAClick)
+{
     ChunkPtr c(Mix_LoadWAV((kAssets + "/sounds/prop-plane.wav").c_str()));
     ASSERT_TRUE(c) << Mix_GetError();
     const std::vector<int> s = samples(*c);

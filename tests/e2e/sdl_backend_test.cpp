@@ -35,8 +35,7 @@ std::string compare(const SDL_Surface& a, const SDL_Surface& b)
 {
     for (int y = 0; y < a.h; ++y)
         for (int x = 0; x < a.w; ++x)
-            if (pixel(a, x, y) != pixel(b, x, y))
-                return "differs at " + std::to_string(x) + "," + std::to_string(y);
+            if (pixel(a, x, y) != pixel(b, x, y)) return "differs at " + std::to_string(x) + "," + std::to_string(y);
     return "";
 }
 
@@ -93,8 +92,8 @@ TEST(Viewport, PointerMapsToFieldPixelsAndTheBorderIsOutside)
         bool inside;
         float x, y;
     } cases[] = {
-        {160, 0, true, 0, 0},         {1439, 767, true, 1279, 767}, {800, 384, true, 640, 384},
-        {159, 10, false, 0, 10},      {1440, 10, false, 1279, 10},
+        {160, 0, true, 0, 0},    {1439, 767, true, 1279, 767}, {800, 384, true, 640, 384},
+        {159, 10, false, 0, 10}, {1440, 10, false, 1279, 10},
     };
     for (const Case& c : cases) {
         const auto p = to_logical(v, c.px, c.py);
@@ -203,8 +202,10 @@ protected:
           back(form.add<Image>("Back", RectF{10, 20, 200, 60}, Image::Sizing::Stretch)),
           front(form.add<Image>("Front", RectF{100, 40, 50, 50}, Image::Sizing::Stretch)),
           bomb(form.add<Image>("Bomb", RectF{30, 120, 1, 1}, Image::Sizing::Natural)),
-          label(form.add<Label>("Label1", RectF{16, 150, 15, 55}, FontSpec{"ＭＳ Ｐゴシック", 18, true}, Rgb{0, 0, 255})),
-          fonts(), compositor(fonts)
+          label(
+              form.add<Label>("Label1", RectF{16, 150, 15, 55}, FontSpec{"ＭＳ Ｐゴシック", 18, true}, Rgb{0, 0, 255})),
+          fonts(),
+          compositor(fonts)
     {
         app.set_text_measurer(&fonts);
         back.SetPicture(pattern_picture("back", 97, 31, 1));
@@ -234,7 +235,8 @@ protected:
 TEST_F(Composition, RedrawingTheDamageEqualsRedrawingEverything)
 {
     // A back end that tracks damage: the form is "shown".
-    struct Null : Backend {} null;
+    struct Null : Backend {
+    } null;
     app.set_backend(&null);
     form.Show();
     auto picture = full_picture();
@@ -251,7 +253,8 @@ TEST_F(Composition, RedrawingTheDamageEqualsRedrawingEverything)
     ASSERT_TRUE(form.take_damage(damage, all));
     ASSERT_FALSE(all);
     std::vector<IRect> rects;
-    for (const RectF& r : damage) add_dirty(rects, intersect(covering(r.left, r.top, r.width, r.height), {0, 0, 320, 200}));
+    for (const RectF& r : damage)
+        add_dirty(rects, intersect(covering(r.left, r.top, r.width, r.height), {0, 0, 320, 200}));
     for (const IRect& r : rects) compositor.paint(form, *picture, r);
     EXPECT_EQ(compare(*picture, *full_picture()), "");
 
@@ -307,7 +310,8 @@ protected:
     static void SetUpTestSuite() { static Session env; }
 
     Backend_()
-        : session(), form(app, {"Form1", "Form1", 1280, 768, true, {0, 192, 192}, ""}),
+        : session(),
+          form(app, {"Form1", "Form1", 1280, 768, true, {0, 192, 192}, ""}),
           sprite(form.add<Image>("Image2", RectF{488, 480, 250, 250}, Image::Sizing::Stretch)),
           backend(app, fonts, "")
     {

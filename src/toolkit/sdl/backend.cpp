@@ -83,8 +83,10 @@ SdlSession::SdlSession()
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
         std::string why = SDL_GetError();
         if (!std::getenv("SDL_VIDEODRIVER")) {
-            if (x_display && *x_display) why = std::string("no X server answers on DISPLAY=") + x_display + " (" + why + ")";
-            else if (!(wayland_display && *wayland_display)) why = "neither DISPLAY nor WAYLAND_DISPLAY is set (" + why + ")";
+            if (x_display && *x_display)
+                why = std::string("no X server answers on DISPLAY=") + x_display + " (" + why + ")";
+            else if (!(wayland_display && *wayland_display))
+                why = "neither DISPLAY nor WAYLAND_DISPLAY is set (" + why + ")";
         }
         SDL_Quit();
         throw DisplayError(why);
@@ -168,22 +170,25 @@ void SdlBackend::create_window(FormWindow& w)
     const FormDesign& d = w.form->design();
     SDL_Rect usable{0, 0, d.client_width, d.client_height};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-    const ISize size = fit_window(d.client_width, d.client_height, usable.w, usable.h, frame_allowance_w,
-                                  frame_allowance_h);
+    const ISize size =
+        fit_window(d.client_width, d.client_height, usable.w, usable.h, frame_allowance_w, frame_allowance_h);
 
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (d.sizable) flags |= SDL_WINDOW_RESIZABLE;
-    w.window.reset(SDL_CreateWindow(d.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
-                                    size.h, flags));
+    w.window.reset(
+        SDL_CreateWindow(d.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, flags));
     if (!w.window) throw DisplayError(std::string("cannot open the window \"") + d.caption + "\": " + SDL_GetError());
     w.id = SDL_GetWindowID(w.window.get());
-    if (d.sizable) SDL_SetWindowMinimumSize(w.window.get(), std::min(min_sizable_w, size.w), std::min(min_sizable_h, size.h));
+    if (d.sizable)
+        SDL_SetWindowMinimumSize(w.window.get(), std::min(min_sizable_w, size.w), std::min(min_sizable_h, size.h));
 
     if (!d.icon.empty()) {
         const auto file = icons_dir_ / d.icon;
         SurfacePtr icon(IMG_Load(file.c_str()));
-        if (icon) SDL_SetWindowIcon(w.window.get(), icon.get());
-        else std::cerr << "tarvik: window icon " << file.string() << " cannot be read: " << IMG_GetError() << "\n";
+        if (icon)
+            SDL_SetWindowIcon(w.window.get(), icon.get());
+        else
+            std::cerr << "tarvik: window icon " << file.string() << " cannot be read: " << IMG_GetError() << "\n";
     }
 }
 
@@ -314,9 +319,8 @@ void SdlBackend::handle(const SDL_Event& e)
     // Ticks due before an input event run before it.
     if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION ||
         e.type == SDL_WINDOWEVENT) {
-        const std::int64_t at = std::min<std::int64_t>(static_cast<std::int64_t>(e.common.timestamp) -
-                                                           static_cast<std::int64_t>(start_ms_),
-                                                       clock());
+        const std::int64_t at = std::min<std::int64_t>(
+            static_cast<std::int64_t>(e.common.timestamp) - static_cast<std::int64_t>(start_ms_), clock());
         if (at > app_.now()) app_.advance_to(at, true);
         if (app_.ended()) return;
     }
@@ -328,8 +332,12 @@ void SdlBackend::handle(const SDL_Event& e)
         int ww = 0, wh = 0;
         SDL_GetWindowSize(w->window.get(), &ww, &wh);
         const Viewport& v = w->scaler.viewport();
-        const float px = ww > 0 && v.out_w > 0 ? static_cast<float>(x) * static_cast<float>(v.out_w) / static_cast<float>(ww) : static_cast<float>(x);
-        const float py = wh > 0 && v.out_h > 0 ? static_cast<float>(y) * static_cast<float>(v.out_h) / static_cast<float>(wh) : static_cast<float>(y);
+        const float px = ww > 0 && v.out_w > 0
+                             ? static_cast<float>(x) * static_cast<float>(v.out_w) / static_cast<float>(ww)
+                             : static_cast<float>(x);
+        const float py = wh > 0 && v.out_h > 0
+                             ? static_cast<float>(y) * static_cast<float>(v.out_h) / static_cast<float>(wh)
+                             : static_cast<float>(y);
         return {w, {px, py}};
     };
 

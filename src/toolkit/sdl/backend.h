@@ -75,9 +75,9 @@ public:
     // how many rectangles and pixels have been drawn so far.
     SDL_Window* window_of(const Form& f) const;
     struct Stats {
-        std::uint64_t frames = 0;   // window updates
-        std::uint64_t rects = 0;    // rectangles composed
-        std::uint64_t pixels = 0;   // field pixels composed
+        std::uint64_t frames = 0;  // window updates
+        std::uint64_t rects = 0;   // rectangles composed
+        std::uint64_t pixels = 0;  // field pixels composed
     };
     const Stats& stats() const { return stats_; }
 

@@ -24,7 +24,8 @@ void fill(SDL_Surface& s, const IRect& r, Rgb c)
 // A colour for the see-through pixels that no visible pixel of the picture has.
 std::optional<std::uint32_t> free_key(const Bitmap& bm)
 {
-    static constexpr std::array<std::uint32_t, 6> candidates{0xFF00FF, 0x00FF01, 0x010203, 0xFE01FD, 0x7F017E, 0x01FE02};
+    static constexpr std::array<std::uint32_t, 6> candidates{0xFF00FF, 0x00FF01, 0x010203,
+                                                             0xFE01FD, 0x7F017E, 0x01FE02};
     for (std::uint32_t k : candidates) {
         const bool used = std::any_of(bm.argb.begin(), bm.argb.end(),
                                       [k](std::uint32_t p) { return (p >> 24) != 0 && (p & 0xFFFFFFu) == k; });
@@ -48,7 +49,8 @@ SDL_Surface* Compositor::sprite(const Picture& p, int w, int h, const SDL_PixelF
     if (auto it = sprites_.find(key); it != sprites_.end()) return it->second.surface.get();
 
     const Bitmap& bm = *p.bitmap;
-    const bool see_through = std::any_of(bm.argb.begin(), bm.argb.end(), [](std::uint32_t px) { return (px >> 24) == 0; });
+    const bool see_through =
+        std::any_of(bm.argb.begin(), bm.argb.end(), [](std::uint32_t px) { return (px >> 24) == 0; });
     const std::uint32_t key_rgb = see_through ? free_key(bm).value_or(0xFF00FF) : 0;
 
     // Nearest-neighbour stretch to the shown size, see-through pixels painted in the key.
@@ -173,8 +175,7 @@ void Compositor::paint_button(const CommandButton& b, SDL_Surface& target, const
     if (SDL_Surface* s = text(b, b.font(), b.Caption(), {0, 0, 0})) {
         SDL_Rect at{box.x + (box.w - s->w) / 2 + (down ? 1 : 0), box.y + (box.h - s->h) / 2 + (down ? 1 : 0), 0, 0};
         const SDL_Rect old = target.clip_rect;
-        const IRect face_area = intersect({box.x + 2, box.y + 2, box.w - 4, box.h - 4},
-                                          {old.x, old.y, old.w, old.h});
+        const IRect face_area = intersect({box.x + 2, box.y + 2, box.w - 4, box.h - 4}, {old.x, old.y, old.w, old.h});
         const SDL_Rect fa = to_sdl(face_area);
         if (!face_area.empty()) {
             SDL_SetClipRect(&target, &fa);

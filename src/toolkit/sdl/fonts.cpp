@@ -91,8 +91,7 @@ TTF_Font* FontLibrary::font(const FontSpec& spec)
     const FontFile& file = file_it->second;
 
     FontPtr f(TTF_OpenFontIndexDPI(file.path.c_str(), spec.points, file.index, 96, 96));
-    if (!f)
-        throw FontError("cannot open the font " + file.path + " for \"" + spec.family + "\": " + TTF_GetError());
+    if (!f) throw FontError("cannot open the font " + file.path + " for \"" + spec.family + "\": " + TTF_GetError());
     // Faces without a bold cut get a synthesised one.
     if (spec.bold) TTF_SetFontStyle(f.get(), TTF_STYLE_BOLD);
     TTF_Font* raw = f.get();

@@ -104,7 +104,8 @@ ISize fit_window(int client_w, int client_h, int usable_w, int usable_h, int fra
     const int room_w = usable_w - frame_w, room_h = usable_h - frame_h;
     if (room_w <= 0 || room_h <= 0 || (client_w <= room_w && client_h <= room_h)) return {client_w, client_h};
     const double s = std::min(static_cast<double>(room_w) / client_w, static_cast<double>(room_h) / client_h);
-    return {std::max(1, static_cast<int>(std::floor(client_w * s))), std::max(1, static_cast<int>(std::floor(client_h * s)))};
+    return {std::max(1, static_cast<int>(std::floor(client_w * s))),
+            std::max(1, static_cast<int>(std::floor(client_h * s)))};
 }
 
 }  // namespace tk::sdl

@@ -37,10 +37,7 @@ struct Viewport {
     int out_w = 0, out_h = 0;          // the window's drawable size in pixels
     IRect dest;                        // where the picture lands, in drawable pixels
 
-    bool identity() const
-    {
-        return dest.x == 0 && dest.y == 0 && dest.w == logical_w && dest.h == logical_h;
-    }
+    bool identity() const { return dest.x == 0 && dest.y == 0 && dest.w == logical_w && dest.h == logical_h; }
     bool letterboxed() const { return dest.x > 0 || dest.y > 0 || dest.w < out_w || dest.h < out_h; }
 };
 

@@ -20,8 +20,8 @@ TEST(Score, StopsAtTheLargest32BitValueInsteadOfWrapping)
         {0, 1, 1},
         {120, 500, 620},
         {top - 1, 1, top},
-        {top, 1, top},            // a tick at the top
-        {top - 200, 500, top},    // a hit past it
+        {top, 1, top},          // a tick at the top
+        {top - 200, 500, top},  // a hit past it
         {top, 100LL * 5, top},
     };
     for (const Case& c : cases) EXPECT_EQ(play::add_points(c.score, c.points), c.expect) << c.score << "+" << c.points;

@@ -27,198 +27,207 @@ using svc_test::write_file;
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
     }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
+    ~ScopedEnv()
+    {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
 
- private:
-  const char* name_;
-  std::optional<std::string> old_;
+private:
+    const char* name_;
+    std::optional<std::string> old_;
 };
 
 // Polls until `done` or a generous deadline; real audio runs on real time.
 template <typename Fn>
-bool eventually(Fn done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+bool eventually(Fn done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
-std::size_t line_count(const std::string& s) {
-  return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
-}
+std::size_t line_count(const std::string& s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); }
 
 class MixerDeviceTest : public ::testing::Test {
- protected:
-  MixerDeviceTest() {
-    write_file(dir / "long.wav", wav_bytes(44100, 2, 16, 44100 * 5));  // 5 s
-    write_file(dir / "other.wav", wav_bytes(44100, 2, 16, 44100 * 5));
-    write_file(dir / "short.wav", wav_bytes(44100, 2, 16, 441));  // 10 ms
-    write_file(dir / "junk.mp3", std::string(2000, '\x5a'));
-  }
-  TempDir dir;
-  ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
+protected:
+    MixerDeviceTest()
+    {
+        write_file(dir / "long.wav", wav_bytes(44100, 2, 16, 44100 * 5));  // 5 s
+        write_file(dir / "other.wav", wav_bytes(44100, 2, 16, 44100 * 5));
+        write_file(dir / "short.wav", wav_bytes(44100, 2, 16, 441));  // 10 ms
+        write_file(dir / "junk.mp3", std::string(2000, '\x5a'));
+    }
+    TempDir dir;
+    ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
 };
 
-TEST_F(MixerDeviceTest, PlaysAGeneratedWav) {
-  svc::MixerDevice device(dir.path());
-  ASSERT_TRUE(device.has_audio());
-  EXPECT_EQ(device.playing("long.wav"), false) << "loadable, never played";
-  EXPECT_TRUE(device.play("long.wav"));
-  EXPECT_EQ(device.playing("long.wav"), true);
+TEST_F(MixerDeviceTest, PlaysAGeneratedWav)
+{
+    svc::MixerDevice device(dir.path());
+    ASSERT_TRUE(device.has_audio());
+    EXPECT_EQ(device.playing("long.wav"), false) << "loadable, never played";
+    EXPECT_TRUE(device.play("long.wav"));
+    EXPECT_EQ(device.playing("long.wav"), true);
 }
 
-TEST_F(MixerDeviceTest, CloseStopsItAndPlayStartsItAgain) {
-  svc::MixerDevice device(dir.path());
-  EXPECT_FALSE(device.close("long.wav")) << "never played";
-  ASSERT_TRUE(device.play("long.wav"));
-  EXPECT_TRUE(device.close("long.wav"));
-  EXPECT_EQ(device.playing("long.wav"), false);
-  EXPECT_FALSE(device.close("long.wav")) << "closed already";
-  ASSERT_TRUE(device.play("long.wav"));
-  EXPECT_EQ(device.playing("long.wav"), true);
+TEST_F(MixerDeviceTest, CloseStopsItAndPlayStartsItAgain)
+{
+    svc::MixerDevice device(dir.path());
+    EXPECT_FALSE(device.close("long.wav")) << "never played";
+    ASSERT_TRUE(device.play("long.wav"));
+    EXPECT_TRUE(device.close("long.wav"));
+    EXPECT_EQ(device.playing("long.wav"), false);
+    EXPECT_FALSE(device.close("long.wav")) << "closed already";
+    ASSERT_TRUE(device.play("long.wav"));
+    EXPECT_EQ(device.playing("long.wav"), true);
 }
 
-TEST_F(MixerDeviceTest, EachFileHasItsOwnChannel) {
-  svc::MixerDevice device(dir.path());
-  ASSERT_TRUE(device.play("long.wav"));
-  ASSERT_TRUE(device.play("other.wav"));
-  ASSERT_TRUE(device.play("other.wav"));  // replaying an effect does not cut the engine
-  ASSERT_TRUE(device.close("other.wav"));
-  EXPECT_EQ(device.playing("long.wav"), true);
-  EXPECT_EQ(device.playing("other.wav"), false);
+TEST_F(MixerDeviceTest, EachFileHasItsOwnChannel)
+{
+    svc::MixerDevice device(dir.path());
+    ASSERT_TRUE(device.play("long.wav"));
+    ASSERT_TRUE(device.play("other.wav"));
+    ASSERT_TRUE(device.play("other.wav"));  // replaying an effect does not cut the engine
+    ASSERT_TRUE(device.close("other.wav"));
+    EXPECT_EQ(device.playing("long.wav"), true);
+    EXPECT_EQ(device.playing("other.wav"), false);
 }
 
-TEST_F(MixerDeviceTest, AFinishedSoundIsStoppedAndPlaysAgain) {
-  svc::MixerDevice device(dir.path());
-  ASSERT_TRUE(device.play("short.wav"));
-  ASSERT_TRUE(eventually([&] { return device.playing("short.wav") == false; }));
-  ASSERT_TRUE(device.play("short.wav"));
-  EXPECT_EQ(device.playing("short.wav"), true);
-  EXPECT_TRUE(device.close("short.wav"));
+TEST_F(MixerDeviceTest, AFinishedSoundIsStoppedAndPlaysAgain)
+{
+    svc::MixerDevice device(dir.path());
+    ASSERT_TRUE(device.play("short.wav"));
+    ASSERT_TRUE(eventually([&] { return device.playing("short.wav") == false; }));
+    ASSERT_TRUE(device.play("short.wav"));
+    EXPECT_EQ(device.playing("short.wav"), true);
+    EXPECT_TRUE(device.close("short.wav"));
 }
 
-TEST_F(MixerDeviceTest, AnsweresTheCommandLayer) {
-  svc::MixerDevice device(dir.path());
-  char reply[20];
-  ASSERT_EQ(svc::send_media_command(device, R"(play "long.wav")", nullptr, 0), 0);
-  ASSERT_EQ(svc::send_media_command(device, R"(status "long.wav" mode)", reply, sizeof reply), 0);
-  EXPECT_STREQ(reply, "playing");
-  ASSERT_EQ(svc::send_media_command(device, R"(close "long.wav")", nullptr, 0), 0);
-  ASSERT_EQ(svc::send_media_command(device, R"(status "long.wav" mode)", reply, sizeof reply), 0);
-  EXPECT_STREQ(reply, "stopped");
+TEST_F(MixerDeviceTest, AnsweresTheCommandLayer)
+{
+    svc::MixerDevice device(dir.path());
+    char reply[20];
+    ASSERT_EQ(svc::send_media_command(device, R"(play "long.wav")", nullptr, 0), 0);
+    ASSERT_EQ(svc::send_media_command(device, R"(status "long.wav" mode)", reply, sizeof reply), 0);
+    EXPECT_STREQ(reply, "playing");
+    ASSERT_EQ(svc::send_media_command(device, R"(close "long.wav")", nullptr, 0), 0);
+    ASSERT_EQ(svc::send_media_command(device, R"(status "long.wav" mode)", reply, sizeof reply), 0);
+    EXPECT_STREQ(reply, "stopped");
 }
 
-TEST_F(MixerDeviceTest, MissingOrUndecodableFilesAreSilentWithOneLineEach) {
-  svc::MixerDevice device(dir.path());
-  ASSERT_TRUE(device.play("long.wav"));
-  for (const char* name : {"missing.wav", "junk.mp3"}) {
+TEST_F(MixerDeviceTest, MissingOrUndecodableFilesAreSilentWithOneLineEach)
+{
+    svc::MixerDevice device(dir.path());
+    ASSERT_TRUE(device.play("long.wav"));
+    for (const char* name : {"missing.wav", "junk.mp3"}) {
+        ::testing::internal::CaptureStderr();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(device.play(name)) << name;
+            EXPECT_EQ(device.playing(name), std::nullopt) << name;
+            EXPECT_FALSE(device.close(name)) << name;
+        }
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        // libmpg123 may add notes of its own about junk; ours is the one line naming the file.
+        EXPECT_EQ(line_count(err.substr(err.find("tarvik:"))), 1u) << err;
+        EXPECT_NE(err.find(name), std::string::npos) << err;
+    }
+    EXPECT_EQ(device.playing("long.wav"), true) << "other sounds go on";
+}
+
+TEST_F(MixerDeviceTest, NamesOutsideTheSoundFolderAreRefused)
+{
+    write_file(dir / "outside.wav", wav_bytes(44100, 2, 16, 4410));
+    std::filesystem::create_directory(dir / "sounds");
+    svc::MixerDevice device(dir / "sounds");
+    EXPECT_FALSE(device.play("../outside.wav"));
+    EXPECT_EQ(device.playing("../outside.wav"), std::nullopt);
+}
+
+TEST(MixerDeviceWithoutAudio, RunsSilentAfterOneLine)
+{
+    TempDir dir;
+    write_file(dir / "long.wav", wav_bytes(44100, 2, 16, 44100));
+    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     ::testing::internal::CaptureStderr();
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_FALSE(device.play(name)) << name;
-      EXPECT_EQ(device.playing(name), std::nullopt) << name;
-      EXPECT_FALSE(device.close(name)) << name;
+    {
+        svc::MixerDevice device(dir.path());
+        EXPECT_FALSE(device.has_audio());
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(device.play("long.wav"));
+            EXPECT_EQ(device.playing("long.wav"), std::nullopt);
+            EXPECT_FALSE(device.close("long.wav"));
+        }
+        char reply[20] = "xxxxxxxxxxxxxxxxxxx";
+        EXPECT_EQ(svc::send_media_command(device, R"(status "long.wav" mode)", reply, sizeof reply),
+                  static_cast<int>(svc::MediaError::CannotAnswer));
+        EXPECT_STREQ(reply, "");
     }
     const std::string err = ::testing::internal::GetCapturedStderr();
-    // libmpg123 may add notes of its own about junk; ours is the one line naming the file.
-    EXPECT_EQ(line_count(err.substr(err.find("tarvik:"))), 1u) << err;
-    EXPECT_NE(err.find(name), std::string::npos) << err;
-  }
-  EXPECT_EQ(device.playing("long.wav"), true) << "other sounds go on";
-}
-
-TEST_F(MixerDeviceTest, NamesOutsideTheSoundFolderAreRefused) {
-  write_file(dir / "outside.wav", wav_bytes(44100, 2, 16, 4410));
-  std::filesystem::create_directory(dir / "sounds");
-  svc::MixerDevice device(dir / "sounds");
-  EXPECT_FALSE(device.play("../outside.wav"));
-  EXPECT_EQ(device.playing("../outside.wav"), std::nullopt);
-}
-
-TEST(MixerDeviceWithoutAudio, RunsSilentAfterOneLine) {
-  TempDir dir;
-  write_file(dir / "long.wav", wav_bytes(44100, 2, 16, 44100));
-  ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
-  ::testing::internal::CaptureStderr();
-  {
-    svc::MixerDevice device(dir.path());
-    EXPECT_FALSE(device.has_audio());
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_FALSE(device.play("long.wav"));
-      EXPECT_EQ(device.playing("long.wav"), std::nullopt);
-      EXPECT_FALSE(device.close("long.wav"));
-    }
-    char reply[20] = "xxxxxxxxxxxxxxxxxxx";
-    EXPECT_EQ(svc::send_media_command(device, R"(status "long.wav" mode)", reply, sizeof reply),
-              static_cast<int>(svc::MediaError::CannotAnswer));
-    EXPECT_STREQ(reply, "");
-  }
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(line_count(err), 1u) << err;
-  EXPECT_EQ(err.rfind("tarvik: no audio device (", 0), 0u) << err;
-  EXPECT_NE(err.find("; playing silent"), std::string::npos) << err;
-  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(line_count(err), 1u) << err;
+    EXPECT_EQ(err.rfind("tarvik: no audio device (", 0), 0u) << err;
+    EXPECT_NE(err.find("; playing silent"), std::string::npos) << err;
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 // What is really mixed, written to a file by SDL's "disk" driver: a square wave at 80 % of full
 // scale comes out at the file's volume share.
 struct LoudnessCase {
-  const char* file;
-  int percent;
+    const char* file;
+    int percent;
 };
 
 class MixerLoudness : public ::testing::TestWithParam<LoudnessCase> {};
 
-TEST_P(MixerLoudness, PeakFollowsTheVolumeOfTheFile) {
-  const LoudnessCase& c = GetParam();
-  TempDir dir;
-  constexpr double kAmplitude = 0.8;
-  write_file(dir / c.file, wav_bytes(44100, 2, 16, 4410, kAmplitude));  // 100 ms
-  const auto raw = dir / "out.raw";
-  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-  ScopedEnv out("SDL_DISKAUDIOFILE", raw.string());
-  {
-    svc::MixerDevice device(dir.path());
-    ASSERT_TRUE(device.has_audio());
-    ASSERT_TRUE(device.play(c.file));
-    ASSERT_TRUE(eventually([&] { return device.playing(c.file) == false; }));
-  }
-  const std::optional<std::string> bytes = read_file(raw);
-  ASSERT_TRUE(bytes.has_value());
-  int peak = 0;
-  for (std::size_t i = 0; i + 1 < bytes->size(); i += 2) {
-    std::int16_t s = 0;
-    std::memcpy(&s, bytes->data() + i, 2);
-    peak = std::max(peak, std::abs(int{s}));
-  }
-  const double expected = 32767.0 * kAmplitude * (c.percent * 128 / 100) / 128.0;
-  EXPECT_NEAR(peak, expected, 32767.0 * 0.02) << "peak " << peak;
+TEST_P(MixerLoudness, PeakFollowsTheVolumeOfTheFile)
+{
+    const LoudnessCase& c = GetParam();
+    TempDir dir;
+    constexpr double kAmplitude = 0.8;
+    write_file(dir / c.file, wav_bytes(44100, 2, 16, 4410, kAmplitude));  // 100 ms
+    const auto raw = dir / "out.raw";
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv out("SDL_DISKAUDIOFILE", raw.string());
+    {
+        svc::MixerDevice device(dir.path());
+        ASSERT_TRUE(device.has_audio());
+        ASSERT_TRUE(device.play(c.file));
+        ASSERT_TRUE(eventually([&] { return device.playing(c.file) == false; }));
+    }
+    const std::optional<std::string> bytes = read_file(raw);
+    ASSERT_TRUE(bytes.has_value());
+    int peak = 0;
+    for (std::size_t i = 0; i + 1 < bytes->size(); i += 2) {
+        std::int16_t s = 0;
+        std::memcpy(&s, bytes->data() + i, 2);
+        peak = std::max(peak, std::abs(int{s}));
+    }
+    const double expected = 32767.0 * kAmplitude * (c.percent * 128 / 100) / 128.0;
+    EXPECT_NEAR(peak, expected, 32767.0 * 0.02) << "peak " << peak;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MixerLoudness,
-                         ::testing::Values(LoudnessCase{"prop-plane.wav", 60},
-                                           LoudnessCase{"bomb.wav", 90}),
+                         ::testing::Values(LoudnessCase{"prop-plane.wav", 60}, LoudnessCase{"bomb.wav", 90}),
                          [](const auto& p) {
-                           std::string n = p.param.file;
-                           std::replace_if(
-                               n.begin(), n.end(),
-                               [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); },
-                               '_');
-                           return n;
+                             std::string n = p.param.file;
+                             std::replace_if(
+                                 n.begin(), n.end(),
+                                 [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+                             return n;
                          });
 
 }  // namespace

@@ -30,18 +30,19 @@ const std::string kHugeLine(5u << 20, 'x');
 // ---------------------------------------------------------------- reading
 
 struct ReadCase {
-  const char* name;
-  std::optional<std::string> contents;  // nullopt: no file at all
-  std::int32_t expected;
+    const char* name;
+    std::optional<std::string> contents;  // nullopt: no file at all
+    std::int32_t expected;
 };
 
 std::ostream& operator<<(std::ostream& os, const ReadCase& c) { return os << c.name; }
 
-std::string random_junk(std::size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (char& ch : s) ch = static_cast<char>(gen() & 0xff);
-  return s;
+std::string random_junk(std::size_t n, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char& ch : s) ch = static_cast<char>(gen() & 0xff);
+    return s;
 }
 
 const ReadCase kReadCases[] = {
@@ -103,49 +104,51 @@ const ReadCase kReadCases[] = {
 
 class ReadProfile : public ::testing::TestWithParam<ReadCase> {};
 
-TEST_P(ReadProfile, ReadsTheNumberOrTheDefault) {
-  const ReadCase& c = GetParam();
-  TempDir dir;
-  const auto file = dir / "tarvik.ini";
-  if (c.contents) write_file(file, *c.contents);
-  EXPECT_EQ(svc::read_profile_int(file, "SECTION", "KEY", kDefault), c.expected);
-  if (c.contents) {
-    EXPECT_EQ(read_file(file), c.contents) << "reading changed the file";
-  }
+TEST_P(ReadProfile, ReadsTheNumberOrTheDefault)
+{
+    const ReadCase& c = GetParam();
+    TempDir dir;
+    const auto file = dir / "tarvik.ini";
+    if (c.contents) write_file(file, *c.contents);
+    EXPECT_EQ(svc::read_profile_int(file, "SECTION", "KEY", kDefault), c.expected);
+    if (c.contents) {
+        EXPECT_EQ(read_file(file), c.contents) << "reading changed the file";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Contents, ReadProfile, ::testing::ValuesIn(kReadCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST(ReadProfileSpecialFiles, AnythingButARegularFileGivesTheDefault) {
-  TempDir dir;
-  // A folder where the file should be.
-  std::filesystem::create_directory(dir / "folder.ini");
-  EXPECT_EQ(svc::read_profile_int(dir / "folder.ini", "SECTION", "KEY", kDefault), kDefault);
-  // A FIFO would block a plain open for ever.
-  ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0644), 0);
-  EXPECT_EQ(svc::read_profile_int(dir / "fifo.ini", "SECTION", "KEY", kDefault), kDefault);
-  // A file whose folder is a file.
-  write_file(dir / "plain", "x");
-  EXPECT_EQ(svc::read_profile_int(dir / "plain" / "tarvik.ini", "SECTION", "KEY", kDefault),
-            kDefault);
+TEST(ReadProfileSpecialFiles, AnythingButARegularFileGivesTheDefault)
+{
+    TempDir dir;
+    // A folder where the file should be.
+    std::filesystem::create_directory(dir / "folder.ini");
+    EXPECT_EQ(svc::read_profile_int(dir / "folder.ini", "SECTION", "KEY", kDefault), kDefault);
+    // A FIFO would block a plain open for ever.
+    ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0644), 0);
+    EXPECT_EQ(svc::read_profile_int(dir / "fifo.ini", "SECTION", "KEY", kDefault), kDefault);
+    // A file whose folder is a file.
+    write_file(dir / "plain", "x");
+    EXPECT_EQ(svc::read_profile_int(dir / "plain" / "tarvik.ini", "SECTION", "KEY", kDefault), kDefault);
 }
 
-TEST(ReadProfileSpecialFiles, AHugeFileIsNotReadIn) {
-  TempDir dir;
-  const auto file = dir / "tarvik.ini";
-  write_file(file, "[SECTION]\nKEY= 5\n");
-  std::filesystem::resize_file(file, std::uintmax_t{1} << 32);  // sparse: costs no disk
-  EXPECT_EQ(svc::read_profile_int(file, "SECTION", "KEY", kDefault), kDefault);
+TEST(ReadProfileSpecialFiles, AHugeFileIsNotReadIn)
+{
+    TempDir dir;
+    const auto file = dir / "tarvik.ini";
+    write_file(file, "[SECTION]\nKEY= 5\n");
+    std::filesystem::resize_file(file, std::uintmax_t{1} << 32);  // sparse: costs no disk
+    EXPECT_EQ(svc::read_profile_int(file, "SECTION", "KEY", kDefault), kDefault);
 }
 
 // ---------------------------------------------------------------- writing
 
 struct WriteCase {
-  const char* name;
-  std::optional<std::string> before;  // nullopt: no file yet
-  std::string value;
-  std::string after;
+    const char* name;
+    std::optional<std::string> before;  // nullopt: no file yet
+    std::string value;
+    std::string after;
 };
 
 std::ostream& operator<<(std::ostream& os, const WriteCase& c) { return os << c.name; }
@@ -156,18 +159,13 @@ const WriteCase kWriteCases[] = {
     {"games_own_file", "[SECTION]\nKEY= 5\n"s, " 120", "[SECTION]\nKEY= 120\n"},
     {"same_value_again", "[SECTION]\nKEY= 120\n"s, " 120", "[SECTION]\nKEY= 120\n"},
     {"negative", "[SECTION]\nKEY= 5\n"s, "-5", "[SECTION]\nKEY=-5\n"},
-    {"everything_else_kept",
-     "; scores\n[A]\nx = 1\n\n[SECTION]\nOTHER = keep\n# note\nKEY= 5\nZ=9\n\n[B]\ny=2\n"s, " 120",
-     "; scores\n[A]\nx = 1\n\n[SECTION]\nOTHER = keep\n# note\nKEY= 120\nZ=9\n\n[B]\ny=2\n"},
-    {"names_keep_their_case_and_blanks", "[ section ]\n  key\t=  7  ; note\n"s, " 120",
-     "[ section ]\n  key\t= 120\n"},
+    {"everything_else_kept", "; scores\n[A]\nx = 1\n\n[SECTION]\nOTHER = keep\n# note\nKEY= 5\nZ=9\n\n[B]\ny=2\n"s,
+     " 120", "; scores\n[A]\nx = 1\n\n[SECTION]\nOTHER = keep\n# note\nKEY= 120\nZ=9\n\n[B]\ny=2\n"},
+    {"names_keep_their_case_and_blanks", "[ section ]\n  key\t=  7  ; note\n"s, " 120", "[ section ]\n  key\t= 120\n"},
     {"crlf_key_line", "[SECTION]\r\nKEY= 5\r\nZ=1\r\n"s, " 120", "[SECTION]\r\nKEY= 120\r\nZ=1\r\n"},
-    {"crlf_new_key", "[SECTION]\r\nA=1\r\n\r\n[B]\r\n"s, " 120",
-     "[SECTION]\r\nA=1\r\nKEY= 120\r\n\r\n[B]\r\n"},
-    {"crlf_new_section_no_last_line_end", "[A]\r\nx=1"s, " 120",
-     "[A]\r\nx=1\r\n[SECTION]\r\nKEY= 120\r\n"},
-    {"key_line_keeps_its_own_line_end", "[SECTION]\r\nKEY=5\n[B]\r\n"s, " 120",
-     "[SECTION]\r\nKEY= 120\n[B]\r\n"},
+    {"crlf_new_key", "[SECTION]\r\nA=1\r\n\r\n[B]\r\n"s, " 120", "[SECTION]\r\nA=1\r\nKEY= 120\r\n\r\n[B]\r\n"},
+    {"crlf_new_section_no_last_line_end", "[A]\r\nx=1"s, " 120", "[A]\r\nx=1\r\n[SECTION]\r\nKEY= 120\r\n"},
+    {"key_line_keeps_its_own_line_end", "[SECTION]\r\nKEY=5\n[B]\r\n"s, " 120", "[SECTION]\r\nKEY= 120\n[B]\r\n"},
     {"bom_kept", kBom + "[SECTION]\nKEY=5\n", " 120", kBom + "[SECTION]\nKEY= 120\n"},
     {"only_a_bom", kBom, " 120", kBom + "[SECTION]\nKEY= 120\n"},
     {"new_key_after_last_line_of_section", "[SECTION]\nA=1\n\n\n[B]\nb=2\n"s, " 120",
@@ -181,10 +179,8 @@ const WriteCase kWriteCases[] = {
      "[SECTION]\nKEY= 120\n[SECTION]\nKEY=2\n"},
     {"new_key_goes_to_the_first_duplicate", "[SECTION]\nA=1\n[B]\n[SECTION]\nC=1\n"s, " 120",
      "[SECTION]\nA=1\nKEY= 120\n[B]\n[SECTION]\nC=1\n"},
-    {"first_duplicate_key_changed", "[SECTION]\nKEY=1\nKEY=2\n"s, " 120",
-     "[SECTION]\nKEY= 120\nKEY=2\n"},
-    {"unclosed_header_is_not_the_section", "[SECTION\nKEY=1\n"s, " 120",
-     "[SECTION\nKEY=1\n[SECTION]\nKEY= 120\n"},
+    {"first_duplicate_key_changed", "[SECTION]\nKEY=1\nKEY=2\n"s, " 120", "[SECTION]\nKEY= 120\nKEY=2\n"},
+    {"unclosed_header_is_not_the_section", "[SECTION\nKEY=1\n"s, " 120", "[SECTION\nKEY=1\n[SECTION]\nKEY= 120\n"},
     {"junk_with_nuls_kept", "ab\0cd\n\xff\xfe"s, " 120", "ab\0cd\n\xff\xfe\n[SECTION]\nKEY= 120\n"s},
     {"five_mb_line_kept", "[SECTION]\nJUNK=" + kHugeLine + "\nKEY=1\n", " 120",
      "[SECTION]\nJUNK=" + kHugeLine + "\nKEY= 120\n"},
@@ -192,74 +188,79 @@ const WriteCase kWriteCases[] = {
 
 class WriteProfile : public ::testing::TestWithParam<WriteCase> {};
 
-TEST_P(WriteProfile, ChangesOnlyTheValue) {
-  const WriteCase& c = GetParam();
-  TempDir dir;
-  const auto file = dir / "tarvik.ini";
-  if (c.before) write_file(file, *c.before);
-  ASSERT_TRUE(svc::write_profile_string(file, "SECTION", "KEY", c.value));
-  EXPECT_EQ(read_file(file), c.after);
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"tarvik.ini"}) << "a temporary file was left";
-  // Whatever the game writes reads back as the same number.
-  EXPECT_EQ(svc::read_profile_int(file, "SECTION", "KEY", kDefault), std::stoi(c.value));
+TEST_P(WriteProfile, ChangesOnlyTheValue)
+{
+    const WriteCase& c = GetParam();
+    TempDir dir;
+    const auto file = dir / "tarvik.ini";
+    if (c.before) write_file(file, *c.before);
+    ASSERT_TRUE(svc::write_profile_string(file, "SECTION", "KEY", c.value));
+    EXPECT_EQ(read_file(file), c.after);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"tarvik.ini"}) << "a temporary file was left";
+    // Whatever the game writes reads back as the same number.
+    EXPECT_EQ(svc::read_profile_int(file, "SECTION", "KEY", kDefault), std::stoi(c.value));
 }
 
 INSTANTIATE_TEST_SUITE_P(Contents, WriteProfile, ::testing::ValuesIn(kWriteCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST(WriteProfileFile, RoundTripsTheWholeNumberRange) {
-  TempDir dir;
-  const auto file = dir / "tarvik.ini";
-  for (const std::int32_t n : {0, 1, 120, -5, INT32_MAX, INT32_MIN}) {
-    ASSERT_TRUE(svc::write_profile_string(file, "SECTION", "KEY", svc::number_text(n)));
-    EXPECT_EQ(svc::read_profile_int(file, "SECTION", "KEY", kDefault), n);
-  }
+TEST(WriteProfileFile, RoundTripsTheWholeNumberRange)
+{
+    TempDir dir;
+    const auto file = dir / "tarvik.ini";
+    for (const std::int32_t n : {0, 1, 120, -5, INT32_MAX, INT32_MIN}) {
+        ASSERT_TRUE(svc::write_profile_string(file, "SECTION", "KEY", svc::number_text(n)));
+        EXPECT_EQ(svc::read_profile_int(file, "SECTION", "KEY", kDefault), n);
+    }
 }
 
-TEST(WriteProfileFile, KeepsTheModeOfTheOldFileAndGivesANewOne0644) {
-  TempDir dir;
-  const auto file = dir / "tarvik.ini";
-  const mode_t old_mask = ::umask(022);
-  ASSERT_TRUE(svc::write_profile_string(file, "SECTION", "KEY", " 1"));
-  ::umask(old_mask);
-  struct stat st {};
-  ASSERT_EQ(::stat(file.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0644u);
+TEST(WriteProfileFile, KeepsTheModeOfTheOldFileAndGivesANewOne0644)
+{
+    TempDir dir;
+    const auto file = dir / "tarvik.ini";
+    const mode_t old_mask = ::umask(022);
+    ASSERT_TRUE(svc::write_profile_string(file, "SECTION", "KEY", " 1"));
+    ::umask(old_mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
 
-  ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
-  ASSERT_TRUE(svc::write_profile_string(file, "SECTION", "KEY", " 2"));
-  ASSERT_EQ(::stat(file.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    ASSERT_TRUE(svc::write_profile_string(file, "SECTION", "KEY", " 2"));
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
-TEST(WriteProfileFile, WritesThroughASymbolicLink) {
-  TempDir dir;
-  std::filesystem::create_directory(dir / "real");
-  write_file(dir / "real" / "scores.ini", "[A]\nx=1\n");
-  std::filesystem::create_symlink("real/scores.ini", dir / "tarvik.ini");  // relative link
-  std::filesystem::create_symlink("tarvik.ini", dir / "chain.ini");        // a link to the link
+TEST(WriteProfileFile, WritesThroughASymbolicLink)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir / "real");
+    write_file(dir / "real" / "scores.ini", "[A]\nx=1\n");
+    std::filesystem::create_symlink("real/scores.ini", dir / "tarvik.ini");  // relative link
+    std::filesystem::create_symlink("tarvik.ini", dir / "chain.ini");        // a link to the link
 
-  ASSERT_TRUE(svc::write_profile_string(dir / "chain.ini", "SECTION", "KEY", " 7"));
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / "tarvik.ini"));
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / "chain.ini"));
-  EXPECT_EQ(read_file(dir / "real" / "scores.ini"), "[A]\nx=1\n[SECTION]\nKEY= 7\n");
-  EXPECT_EQ(svc::read_profile_int(dir / "tarvik.ini", "SECTION", "KEY", kDefault), 7);
+    ASSERT_TRUE(svc::write_profile_string(dir / "chain.ini", "SECTION", "KEY", " 7"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "tarvik.ini"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "chain.ini"));
+    EXPECT_EQ(read_file(dir / "real" / "scores.ini"), "[A]\nx=1\n[SECTION]\nKEY= 7\n");
+    EXPECT_EQ(svc::read_profile_int(dir / "tarvik.ini", "SECTION", "KEY", kDefault), 7);
 
-  // A dangling link gets its target created.
-  std::filesystem::create_symlink("real/new.ini", dir / "dangling.ini");
-  ASSERT_TRUE(svc::write_profile_string(dir / "dangling.ini", "SECTION", "KEY", " 3"));
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.ini"));
-  EXPECT_EQ(read_file(dir / "real" / "new.ini"), "[SECTION]\nKEY= 3\n");
+    // A dangling link gets its target created.
+    std::filesystem::create_symlink("real/new.ini", dir / "dangling.ini");
+    ASSERT_TRUE(svc::write_profile_string(dir / "dangling.ini", "SECTION", "KEY", " 3"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.ini"));
+    EXPECT_EQ(read_file(dir / "real" / "new.ini"), "[SECTION]\nKEY= 3\n");
 }
 
-TEST(WriteProfileFile, ALinkLoopIsRefused) {
-  TempDir dir;
-  std::filesystem::create_symlink("b.ini", dir / "a.ini");
-  std::filesystem::create_symlink("a.ini", dir / "b.ini");
-  ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(svc::write_profile_string(dir / "a.ini", "SECTION", "KEY", " 1"));
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("cannot write"), std::string::npos);
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / "a.ini"));
+TEST(WriteProfileFile, ALinkLoopIsRefused)
+{
+    TempDir dir;
+    std::filesystem::create_symlink("b.ini", dir / "a.ini");
+    std::filesystem::create_symlink("a.ini", dir / "b.ini");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(svc::write_profile_string(dir / "a.ini", "SECTION", "KEY", " 1"));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("cannot write"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "a.ini"));
 }
 
 // ---------------------------------------------------------------- failures
@@ -268,128 +269,127 @@ const std::string kOld = "; mine\n[SECTION]\nKEY= 4321\n[OTHER]\nx=1\n";
 
 // Expects a failed write: false, the old file byte for byte (or still no file), nothing else
 // left in the folder, and exactly one line on stderr naming the file and the reason.
-void expect_failed_write(const TempDir& dir, const std::filesystem::path& file,
-                         const std::function<bool()>& write, const std::optional<std::string>& old,
-                         const std::string& reason) {
-  const std::vector<std::string> names_before = dir.names();
-  ::testing::internal::CaptureStderr();
-  const bool ok = write();
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(read_file(file), old);
-  EXPECT_EQ(dir.names(), names_before) << "a temporary file was left";
-  EXPECT_EQ(err, "tarvik: cannot write " + file.string() + ": " + reason + "\n");
+void expect_failed_write(const TempDir& dir, const std::filesystem::path& file, const std::function<bool()>& write,
+                         const std::optional<std::string>& old, const std::string& reason)
+{
+    const std::vector<std::string> names_before = dir.names();
+    ::testing::internal::CaptureStderr();
+    const bool ok = write();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(read_file(file), old);
+    EXPECT_EQ(dir.names(), names_before) << "a temporary file was left";
+    EXPECT_EQ(err, "tarvik: cannot write " + file.string() + ": " + reason + "\n");
 }
 
 struct Fault {
-  const char* name;
-  std::function<void(svc::detail::FileOps&)> inject;
-  const char* reason;
-  bool needs_old_file = false;  // the failing call is only made when a file exists already
+    const char* name;
+    std::function<void(svc::detail::FileOps&)> inject;
+    const char* reason;
+    bool needs_old_file = false;  // the failing call is only made when a file exists already
 };
 
 std::ostream& operator<<(std::ostream& os, const Fault& f) { return os << f.name; }
 
 // Wraps one call so that it fails with `err` once it has been made `after` times.
 template <typename Fn>
-void fail_after(Fn& fn, int after, int err) {
-  auto real = fn;
-  auto calls = std::make_shared<int>(0);
-  fn = [real, calls, after, err](auto... args) {
-    if ((*calls)++ >= after) {
-      errno = err;
-      return static_cast<decltype(real(args...))>(-1);
-    }
-    return real(args...);
-  };
+void fail_after(Fn& fn, int after, int err)
+{
+    auto real = fn;
+    auto calls = std::make_shared<int>(0);
+    fn = [real, calls, after, err](auto... args) {
+        if ((*calls)++ >= after) {
+            errno = err;
+            return static_cast<decltype(real(args...))>(-1);
+        }
+        return real(args...);
+    };
 }
 
 const Fault kFaults[] = {
-    {"disk_full",
-     [](svc::detail::FileOps& ops) { fail_after(ops.write, 0, ENOSPC); },
-     "No space left on device"},
+    {"disk_full", [](svc::detail::FileOps& ops) { fail_after(ops.write, 0, ENOSPC); }, "No space left on device"},
     {"write_fails_midway",
      [](svc::detail::FileOps& ops) {
-       // The first write gets half the text out, the next one fails.
-       auto real = ops.write;
-       auto calls = std::make_shared<int>(0);
-       ops.write = [real, calls](int fd, const void* buf, std::size_t n) -> ssize_t {
-         if ((*calls)++ == 0) return real(fd, buf, n / 2);
-         errno = EIO;
-         return -1;
-       };
+         // The first write gets half the text out, the next one fails.
+         auto real = ops.write;
+         auto calls = std::make_shared<int>(0);
+         ops.write = [real, calls](int fd, const void* buf, std::size_t n) -> ssize_t {
+             if ((*calls)++ == 0) return real(fd, buf, n / 2);
+             errno = EIO;
+             return -1;
+         };
      },
      "Input/output error"},
-    {"fsync_fails", [](svc::detail::FileOps& ops) { fail_after(ops.fsync, 0, EIO); },
-     "Input/output error"},
-    {"close_fails", [](svc::detail::FileOps& ops) {
-       auto real = ops.close;
-       auto calls = std::make_shared<int>(0);
-       // The first close is the one of the old file after reading it; fail the temp file's.
-       ops.close = [real, calls](int fd) {
-         const int r = real(fd);
-         if ((*calls)++ == 1) {
-           errno = EDQUOT;
-           return -1;
-         }
-         return r;
-       };
+    {"fsync_fails", [](svc::detail::FileOps& ops) { fail_after(ops.fsync, 0, EIO); }, "Input/output error"},
+    {"close_fails",
+     [](svc::detail::FileOps& ops) {
+         auto real = ops.close;
+         auto calls = std::make_shared<int>(0);
+         // The first close is the one of the old file after reading it; fail the temp file's.
+         ops.close = [real, calls](int fd) {
+             const int r = real(fd);
+             if ((*calls)++ == 1) {
+                 errno = EDQUOT;
+                 return -1;
+             }
+             return r;
+         };
      },
      "Disk quota exceeded", true},
-    {"rename_fails", [](svc::detail::FileOps& ops) { fail_after(ops.rename, 0, EXDEV); },
-     "Invalid cross-device link"},
-    {"fchmod_fails", [](svc::detail::FileOps& ops) { fail_after(ops.fchmod, 0, EPERM); },
-     "Operation not permitted", true},
+    {"rename_fails", [](svc::detail::FileOps& ops) { fail_after(ops.rename, 0, EXDEV); }, "Invalid cross-device link"},
+    {"fchmod_fails", [](svc::detail::FileOps& ops) { fail_after(ops.fchmod, 0, EPERM); }, "Operation not permitted",
+     true},
     {"temp_file_cannot_be_made",
      [](svc::detail::FileOps& ops) {
-       auto real = ops.open;
-       ops.open = [real](const char* path, int flags, mode_t mode) {
-         if ((flags & O_CREAT) != 0) {
-           errno = EACCES;
-           return -1;
-         }
-         return real(path, flags, mode);
-       };
+         auto real = ops.open;
+         ops.open = [real](const char* path, int flags, mode_t mode) {
+             if ((flags & O_CREAT) != 0) {
+                 errno = EACCES;
+                 return -1;
+             }
+             return real(path, flags, mode);
+         };
      },
      "Permission denied"},
-    {"old_file_unreadable", [](svc::detail::FileOps& ops) { fail_after(ops.read, 0, EIO); },
-     "Input/output error", true},
+    {"old_file_unreadable", [](svc::detail::FileOps& ops) { fail_after(ops.read, 0, EIO); }, "Input/output error",
+     true},
 };
 
 class WriteFault : public ::testing::TestWithParam<Fault> {};
 
-TEST_P(WriteFault, LeavesTheOldFileWhole) {
-  TempDir dir;
-  const auto file = dir / "tarvik.ini";
-  write_file(file, kOld);
-  svc::detail::FileOps ops = svc::detail::system_file_ops();
-  GetParam().inject(ops);
-  expect_failed_write(
-      dir, file,
-      [&] { return svc::detail::write_profile_string(file, "SECTION", "KEY", " 99999", ops); },
-      kOld, GetParam().reason);
-  EXPECT_EQ(svc::read_profile_int(file, "SECTION", "KEY", kDefault), 4321);
+TEST_P(WriteFault, LeavesTheOldFileWhole)
+{
+    TempDir dir;
+    const auto file = dir / "tarvik.ini";
+    write_file(file, kOld);
+    svc::detail::FileOps ops = svc::detail::system_file_ops();
+    GetParam().inject(ops);
+    expect_failed_write(
+        dir, file, [&] { return svc::detail::write_profile_string(file, "SECTION", "KEY", " 99999", ops); }, kOld,
+        GetParam().reason);
+    EXPECT_EQ(svc::read_profile_int(file, "SECTION", "KEY", kDefault), 4321);
 }
 
 class WriteFaultNoFile : public ::testing::TestWithParam<Fault> {};
 
-TEST_P(WriteFaultNoFile, LeavesNoFile) {
-  TempDir dir;
-  const auto file = dir / "tarvik.ini";
-  svc::detail::FileOps ops = svc::detail::system_file_ops();
-  GetParam().inject(ops);
-  expect_failed_write(
-      dir, file,
-      [&] { return svc::detail::write_profile_string(file, "SECTION", "KEY", " 1", ops); },
-      std::nullopt, GetParam().reason);
+TEST_P(WriteFaultNoFile, LeavesNoFile)
+{
+    TempDir dir;
+    const auto file = dir / "tarvik.ini";
+    svc::detail::FileOps ops = svc::detail::system_file_ops();
+    GetParam().inject(ops);
+    expect_failed_write(
+        dir, file, [&] { return svc::detail::write_profile_string(file, "SECTION", "KEY", " 1", ops); }, std::nullopt,
+        GetParam().reason);
 }
 
-std::vector<Fault> faults_without_old_file() {
-  std::vector<Fault> out;
-  for (const Fault& f : kFaults) {
-    if (!f.needs_old_file) out.push_back(f);
-  }
-  return out;
+std::vector<Fault> faults_without_old_file()
+{
+    std::vector<Fault> out;
+    for (const Fault& f : kFaults) {
+        if (!f.needs_old_file) out.push_back(f);
+    }
+    return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Injected, WriteFault, ::testing::ValuesIn(kFaults),
@@ -397,39 +397,42 @@ INSTANTIATE_TEST_SUITE_P(Injected, WriteFault, ::testing::ValuesIn(kFaults),
 INSTANTIATE_TEST_SUITE_P(Injected, WriteFaultNoFile, ::testing::ValuesIn(faults_without_old_file()),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST(WriteProfileFailures, FolderIsAFile) {
-  TempDir dir;
-  write_file(dir / "plain", kOld);
-  const auto file = dir / "plain" / "tarvik.ini";
-  expect_failed_write(
-      dir, file, [&] { return svc::write_profile_string(file, "SECTION", "KEY", " 1"); },
-      std::nullopt, "Not a directory");
-  EXPECT_EQ(read_file(dir / "plain"), kOld);
+TEST(WriteProfileFailures, FolderIsAFile)
+{
+    TempDir dir;
+    write_file(dir / "plain", kOld);
+    const auto file = dir / "plain" / "tarvik.ini";
+    expect_failed_write(
+        dir, file, [&] { return svc::write_profile_string(file, "SECTION", "KEY", " 1"); }, std::nullopt,
+        "Not a directory");
+    EXPECT_EQ(read_file(dir / "plain"), kOld);
 }
 
-TEST(WriteProfileFailures, FolderMissing) {
-  TempDir dir;
-  const auto file = dir / "nope" / "tarvik.ini";
-  expect_failed_write(
-      dir, file, [&] { return svc::write_profile_string(file, "SECTION", "KEY", " 1"); },
-      std::nullopt, "No such file or directory");
+TEST(WriteProfileFailures, FolderMissing)
+{
+    TempDir dir;
+    const auto file = dir / "nope" / "tarvik.ini";
+    expect_failed_write(
+        dir, file, [&] { return svc::write_profile_string(file, "SECTION", "KEY", " 1"); }, std::nullopt,
+        "No such file or directory");
 }
 
-TEST(WriteProfileFailures, TargetIsAFolder) {
-  TempDir dir;
-  const auto file = dir / "tarvik.ini";
-  std::filesystem::create_directory(file);
-  ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(svc::write_profile_string(file, "SECTION", "KEY", " 1"));
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "tarvik: cannot write " + file.string() + ": not a regular file\n");
-  EXPECT_TRUE(std::filesystem::is_directory(file));
+TEST(WriteProfileFailures, TargetIsAFolder)
+{
+    TempDir dir;
+    const auto file = dir / "tarvik.ini";
+    std::filesystem::create_directory(file);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(svc::write_profile_string(file, "SECTION", "KEY", " 1"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tarvik: cannot write " + file.string() + ": not a regular file\n");
+    EXPECT_TRUE(std::filesystem::is_directory(file));
 }
 
 struct BadArgs {
-  const char* name;
-  std::string section, key, value;
-  const char* reason;
+    const char* name;
+    std::string section, key, value;
+    const char* reason;
 };
 
 std::ostream& operator<<(std::ostream& os, const BadArgs& b) { return os << b.name; }
@@ -451,14 +454,14 @@ const BadArgs kBadArgs[] = {
 
 class WriteBadArgs : public ::testing::TestWithParam<BadArgs> {};
 
-TEST_P(WriteBadArgs, AreRefusedAndTouchNothing) {
-  const BadArgs& b = GetParam();
-  TempDir dir;
-  const auto file = dir / "tarvik.ini";
-  write_file(file, kOld);
-  expect_failed_write(
-      dir, file, [&] { return svc::write_profile_string(file, b.section, b.key, b.value); }, kOld,
-      b.reason);
+TEST_P(WriteBadArgs, AreRefusedAndTouchNothing)
+{
+    const BadArgs& b = GetParam();
+    TempDir dir;
+    const auto file = dir / "tarvik.ini";
+    write_file(file, kOld);
+    expect_failed_write(
+        dir, file, [&] { return svc::write_profile_string(file, b.section, b.key, b.value); }, kOld, b.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(Refused, WriteBadArgs, ::testing::ValuesIn(kBadArgs),
@@ -466,16 +469,17 @@ INSTANTIATE_TEST_SUITE_P(Refused, WriteBadArgs, ::testing::ValuesIn(kBadArgs),
 
 // ---------------------------------------------------------------- number text
 
-TEST(NumberText, BlankForZeroAndPositiveMinusForNegative) {
-  const std::pair<std::int64_t, const char*> cases[] = {
-      {0, " 0"},
-      {120, " 120"},
-      {-5, "-5"},
-      {INT32_MAX, " 2147483647"},
-      {INT64_MAX, " 9223372036854775807"},
-      {INT64_MIN, "-9223372036854775808"},
-  };
-  for (const auto& [n, text] : cases) EXPECT_EQ(svc::number_text(n), text) << n;
+TEST(NumberText, BlankForZeroAndPositiveMinusForNegative)
+{
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, " 0"},
+        {120, " 120"},
+        {-5, "-5"},
+        {INT32_MAX, " 2147483647"},
+        {INT64_MAX, " 9223372036854775807"},
+        {INT64_MIN, "-9223372036854775808"},
+    };
+    for (const auto& [n, text] : cases) EXPECT_EQ(svc::number_text(n), text) << n;
 }
 
 }  // namespace

@@ -19,12 +19,12 @@ using svc_test::wav_bytes;
 using svc_test::write_file;
 
 struct WavCase {
-  const char* name;
-  std::uint32_t rate;
-  std::uint16_t channels;
-  std::uint16_t bits;
-  std::uint32_t frames;
-  bool with_list;
+    const char* name;
+    std::uint32_t rate;
+    std::uint16_t channels;
+    std::uint16_t bits;
+    std::uint32_t frames;
+    bool with_list;
 };
 
 std::ostream& operator<<(std::ostream& os, const WavCase& c) { return os << c.name; }
@@ -40,64 +40,67 @@ const WavCase kWavs[] = {
 
 class SoundLength : public ::testing::TestWithParam<WavCase> {};
 
-TEST_P(SoundLength, IsFramesTimesThousandOverRate) {
-  const WavCase& c = GetParam();
-  TempDir dir;
-  write_file(dir / "s.wav", wav_bytes(c.rate, c.channels, c.bits, c.frames, 0.5, c.with_list));
-  const std::optional<double> ms = svc::sound_length_ms(dir / "s.wav");
-  ASSERT_TRUE(ms.has_value());
-  EXPECT_DOUBLE_EQ(*ms, c.frames * 1000.0 / c.rate);
-  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "a WAV needs no audio device";
+TEST_P(SoundLength, IsFramesTimesThousandOverRate)
+{
+    const WavCase& c = GetParam();
+    TempDir dir;
+    write_file(dir / "s.wav", wav_bytes(c.rate, c.channels, c.bits, c.frames, 0.5, c.with_list));
+    const std::optional<double> ms = svc::sound_length_ms(dir / "s.wav");
+    ASSERT_TRUE(ms.has_value());
+    EXPECT_DOUBLE_EQ(*ms, c.frames * 1000.0 / c.rate);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "a WAV needs no audio device";
 }
 
 INSTANTIATE_TEST_SUITE_P(Wavs, SoundLength, ::testing::ValuesIn(kWavs),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST(SoundLength, HalfASecondIsExactly500) {
-  TempDir dir;
-  write_file(dir / "s.wav", wav_bytes(44100, 2, 16, 22050));
-  EXPECT_EQ(svc::sound_length_ms(dir / "s.wav"), 500.0);
+TEST(SoundLength, HalfASecondIsExactly500)
+{
+    TempDir dir;
+    write_file(dir / "s.wav", wav_bytes(44100, 2, 16, 22050));
+    EXPECT_EQ(svc::sound_length_ms(dir / "s.wav"), 500.0);
 }
 
-TEST(SoundLength, UnplayableFilesHaveNone) {
-  TempDir dir;
-  const std::string wav = wav_bytes(44100, 2, 16, 22050);
-  write_file(dir / "empty.wav", "");
-  write_file(dir / "header_only.wav", wav.substr(0, 20));
-  write_file(dir / "junk.mp3", std::string(3000, '\x5a'));
-  write_file(dir / "junk.wav", std::string("RIFF\x10\0\0\0WAVEjunkjunkjunk", 20));
-  std::filesystem::create_directory(dir / "folder.wav");
-  for (const char* name :
-       {"missing.wav", "missing.mp3", "empty.wav", "header_only.wav", "junk.mp3", "junk.wav",
-        "folder.wav"}) {
-    EXPECT_EQ(svc::sound_length_ms(dir / name), std::nullopt) << name;
-  }
+TEST(SoundLength, UnplayableFilesHaveNone)
+{
+    TempDir dir;
+    const std::string wav = wav_bytes(44100, 2, 16, 22050);
+    write_file(dir / "empty.wav", "");
+    write_file(dir / "header_only.wav", wav.substr(0, 20));
+    write_file(dir / "junk.mp3", std::string(3000, '\x5a'));
+    write_file(dir / "junk.wav", std::string("RIFF\x10\0\0\0WAVEjunkjunkjunk", 20));
+    std::filesystem::create_directory(dir / "folder.wav");
+    for (const char* name :
+         {"missing.wav", "missing.mp3", "empty.wav", "header_only.wav", "junk.mp3", "junk.wav", "folder.wav"}) {
+        EXPECT_EQ(svc::sound_length_ms(dir / name), std::nullopt) << name;
+    }
 }
 
-TEST(SoundLength, DecodingOtherFormatsLeavesNoAudioOpen) {
-  TempDir dir;
-  write_file(dir / "junk.mp3", std::string(3000, '\x5a'));
-  svc::sound_length_ms(dir / "junk.mp3");
-  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
-  EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0);
+TEST(SoundLength, DecodingOtherFormatsLeavesNoAudioOpen)
+{
+    TempDir dir;
+    write_file(dir / "junk.mp3", std::string(3000, '\x5a'));
+    svc::sound_length_ms(dir / "junk.mp3");
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0);
 }
 
-TEST(SoundLength, TheGamesSoundsAreQuickToMeasure) {
-  const std::filesystem::path sounds = std::filesystem::path(TARVIK_SOURCE_ASSETS_DIR) / "sounds";
-  int found = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (const char* name : {"prop-plane.wav", "fall.mp3", "bomb2.mp3", "bomb.wav"}) {
-    if (!std::filesystem::exists(sounds / name)) continue;
-    ++found;
-    const std::optional<double> ms = svc::sound_length_ms(sounds / name);
-    ASSERT_TRUE(ms.has_value()) << name;
-    EXPECT_GT(*ms, 0.0) << name;
-    RecordProperty(name, std::to_string(*ms));
-  }
-  if (found == 0) GTEST_SKIP() << "no sounds in " << sounds;
-  const double took =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::printf("measured %d sounds in %.2f ms\n", found, took);
+TEST(SoundLength, TheGamesSoundsAreQuickToMeasure)
+{
+    const std::filesystem::path sounds = std::filesystem::path(TARVIK_SOURCE_ASSETS_DIR) / "sounds";
+    int found = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (const char* name : {"prop-plane.wav", "fall.mp3", "bomb2.mp3", "bomb.wav"}) {
+        if (!std::filesystem::exists(sounds / name)) continue;
+        ++found;
+        const std::optional<double> ms = svc::sound_length_ms(sounds / name);
+        ASSERT_TRUE(ms.has_value()) << name;
+        EXPECT_GT(*ms, 0.0) << name;
+        RecordProperty(name, std::to_string(*ms));
+    }
+    if (found == 0) GTEST_SKIP() << "no sounds in " << sounds;
+    const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("measured %d sounds in %.2f ms\n", found, took);
 }
 
 }  // namespace

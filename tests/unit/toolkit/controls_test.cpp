@@ -48,7 +48,8 @@ TEST_F(Window, StretchedImageKeepsItsSizeNaturalTakesThePictures)
 
 TEST_F(Window, LabelSizeFollowsItsTextAndKeepsItsCorner)
 {
-    auto& label = form.add<tk::Label>("Label1", tk::RectF{16, 16, 15, 55}, tk::FontSpec{"x", 36, true}, tk::Rgb{0, 0, 255});
+    auto& label =
+        form.add<tk::Label>("Label1", tk::RectF{16, 16, 15, 55}, tk::FontSpec{"x", 36, true}, tk::Rgb{0, 0, 255});
     EXPECT_EQ(label.Width(), 15);  // the design size holds until the first text
     EXPECT_EQ(label.Height(), 55);
 

@@ -20,9 +20,13 @@ struct Field : ::testing::Test {
     void watch(tk::Control& c)
     {
         const std::string n = c.name();
-        c.MouseDown = [this, n](const tk::MouseArgs& a) { log.push_back(n + ".MouseDown " + std::to_string(a.button)); };
+        c.MouseDown = [this, n](const tk::MouseArgs& a) {
+            log.push_back(n + ".MouseDown " + std::to_string(a.button));
+        };
         c.MouseUp = [this, n](const tk::MouseArgs& a) { log.push_back(n + ".MouseUp " + std::to_string(a.button)); };
-        c.MouseMove = [this, n](const tk::MouseArgs& a) { log.push_back(n + ".MouseMove " + std::to_string(a.button)); };
+        c.MouseMove = [this, n](const tk::MouseArgs& a) {
+            log.push_back(n + ".MouseMove " + std::to_string(a.button));
+        };
         c.Click = [this, n] { log.push_back(n + ".Click"); };
         c.DblClick = [this, n] { log.push_back(n + ".DblClick"); };
     }
@@ -31,7 +35,9 @@ struct Field : ::testing::Test {
         for (tk::Control* c : {static_cast<tk::Control*>(&ship), static_cast<tk::Control*>(&plane),
                                static_cast<tk::Control*>(&bomb), static_cast<tk::Control*>(&label)})
             watch(*c);
-        form.MouseDown = [this](const tk::MouseArgs& a) { log.push_back("Form1.MouseDown " + std::to_string(a.button)); };
+        form.MouseDown = [this](const tk::MouseArgs& a) {
+            log.push_back("Form1.MouseDown " + std::to_string(a.button));
+        };
         form.Show();
     }
 };

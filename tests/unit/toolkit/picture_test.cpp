@@ -56,8 +56,9 @@ TEST(GifCheck, BrokenStructuresAreRefused)
     const std::string cases[] = {
         header + "\x3b",                    // no image at all
         header + "\x99" + tiny.substr(25),  // an unknown block
-        header + tiny.substr(25, 8) + std::string("\x2c\x00\x00\x00\x00\x02\x00\x01\x00\x00\x00\x00\x3b", 13),  // code size 0
-        "GIF90a" + tiny.substr(6),                        // not a GIF signature
+        header + tiny.substr(25, 8) +
+            std::string("\x2c\x00\x00\x00\x00\x02\x00\x01\x00\x00\x00\x00\x3b", 13),  // code size 0
+        "GIF90a" + tiny.substr(6),                                                    // not a GIF signature
     };
     for (const std::string& bytes : cases) {
         File f(bytes);
