@@ -3,7 +3,7 @@
 
     e2e.py CASE --tarvik PATH --xclose PATH --assets DIR
 
-Cases: start_and_close, close_title, missing_picture, no_display, no_font,
+Cases: start_and_close, close_title, missing_picture[_no_box], no_display, no_font[_no_box],
 terminate_during_play, small_screen.
 Exit 0: passed; 77: a tool is missing (skipped); anything else: failed.
 """
@@ -34,13 +34,16 @@ def check(cond, message):
 class Xvfb:
     """An X server of our own on a free display number (never assumes :99)."""
 
-    def __init__(self, width=1920, height=1080):
+    def __init__(self, width=1920, height=1080, core_fonts=True):
         self.size = f"{width}x{height}x24"
+        # Without core fonts (a fresh Debian has none but the server's built-in two), SDL
+        # cannot put up its message box.
+        self.font_path = [] if core_fonts else ["-fp", "built-ins"]
 
     def __enter__(self):
         r, w = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", self.size, "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", self.size, "-nolisten", "tcp"] + self.font_path,
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         number = b""
@@ -80,7 +83,6 @@ class Game:
         env.update(HOME=self.home, XDG_DATA_HOME=self.data, SDL_AUDIODRIVER="dummy")
         if display:
             env["DISPLAY"] = display
-        env.update(extra_env or {})
         env.update(extra_env or {})
         self.env = env
         self.stderr_path = os.path.join(workdir, "stderr.txt")
@@ -230,29 +232,57 @@ def close_title(args, work):
             game.stop()
 
 
-def missing_picture(args, work):
-    """A picture missing from the installed assets: a message naming it, non-zero exit,
-    and no game window."""
+def installed_copy(args, work, remove=None):
+    """The game laid out as installed under work/prefix, optionally without one picture."""
     prefix = os.path.join(work, "prefix")
     os.makedirs(os.path.join(prefix, "bin"))
     exe = os.path.join(prefix, "bin", "tarvik")
     shutil.copy2(args.tarvik, exe)
     shutil.copytree(args.assets, os.path.join(prefix, "share", "tarvik"),
                     ignore=shutil.ignore_patterns("src", "*.md", "*.sh"))
-    gone = "form9_1.gif"  # a burst frame: checked at start, though only used much later
-    os.remove(os.path.join(prefix, "share", "tarvik", "pictures", gone))
-    with Xvfb() as xs:
-        game = Game(exe, work, xs.display)
+    if remove:
+        os.remove(os.path.join(prefix, "share", "tarvik", "pictures", remove))
+    return exe
+
+
+# What stops the game before its title shows, and what stderr must then say. Each cause is
+# tried with a message box that can show (closed as the player would) and with none: no
+# core fonts and no zenity, as on a fresh Debian. Without a box the stderr line and the
+# exit status are the same, at once.
+GONE_PICTURE = "form9_1.gif"  # a burst frame: checked at start, though only used much later
+START_ERRORS = {
+    "missing_picture": ("picture", [GONE_PICTURE]),
+    "no_font": ("font", ["IPAPGothic", "開始"]),
+}
+
+
+def start_error(args, work, cause, box):
+    said = START_ERRORS[cause][1]
+    exe, env = args.tarvik, {}
+    if START_ERRORS[cause][0] == "picture":
+        exe = installed_copy(args, work, remove=GONE_PICTURE)
+    else:
+        conf = os.path.join(work, "no-fonts.conf")
+        with open(conf, "w") as f:
+            f.write("<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n")
+        env["FONTCONFIG_FILE"] = conf
+    if not box:
+        empty = os.path.join(work, "empty-bin")
+        os.makedirs(empty)
+        env["PATH"] = empty  # no zenity to fall back on
+    with Xvfb(core_fonts=box) as xs:
+        game = Game(exe, work, xs.display, env)
         try:
-            # The message also shows in a box; close it as the player would.
-            box, _, _ = wait_window(xs.display, "TARVIK: error", game)
-            check(find_window(xs.display, "TARVIK") is None, "the title window opened despite a missing picture")
-            close(args, xs.display, box)
+            if box:
+                wid, _, _ = wait_window(xs.display, "TARVIK: error", game)
+                check(find_window(xs.display, "TARVIK") is None, "the title window opened despite the error")
+                close(args, xs.display, wid)
             rc = game.wait(5.0)
-            check(rc is not None, "the game still runs after its error message was closed")
-            check(rc != 0, "exit status 0 with a missing picture")
+            check(rc is not None, "the game still runs 5 s after its error" + (" message was closed" if box else ""))
+            check(rc > 0, f"exit status {rc} after a {cause} error: {game.errors()}")
             err = game.errors()
-            check(gone in err, f"stderr does not name {gone}: {err!r}")
+            for words in said:
+                check(words in err, f"stderr does not say {words}: {err!r}")
             check(not os.path.exists(game.hiscore_file), "a hi-score file was written")
         finally:
             game.stop()
@@ -269,24 +299,6 @@ def no_display(args, work):
         check("tarvik: cannot open the display" in err, f"stderr: {err!r}")
     finally:
         game.stop()
-
-
-def no_font(args, work):
-    """No font that can draw 開始: a message saying what was looked for, non-zero exit."""
-    conf = os.path.join(work, "no-fonts.conf")
-    with open(conf, "w") as f:
-        f.write("<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n")
-    with Xvfb() as xs:
-        game = Game(args.tarvik, work, xs.display, {"FONTCONFIG_FILE": conf})
-        try:
-            box, _, _ = wait_window(xs.display, "TARVIK: error", game)
-            close(args, xs.display, box)
-            rc = game.wait(5.0)
-            check(rc is not None and rc != 0, f"exit status {rc} without a usable font")
-            err = game.errors()
-            check("IPAPGothic" in err and "開始" in err, f"stderr does not say what was looked for: {err!r}")
-        finally:
-            game.stop()
 
 
 def terminate_during_play(args, work):
@@ -345,8 +357,10 @@ def small_screen(args, work):
             game.stop()
 
 
-CASES = {f.__name__: f for f in (start_and_close, close_title, missing_picture, no_display, no_font,
-                                  terminate_during_play, small_screen)}
+CASES = {f.__name__: f for f in (start_and_close, close_title, no_display, terminate_during_play, small_screen)}
+for _cause in START_ERRORS:
+    CASES[_cause] = lambda args, work, c=_cause: start_error(args, work, c, box=True)
+    CASES[_cause + "_no_box"] = lambda args, work, c=_cause: start_error(args, work, c, box=False)
 
 
 def main(cases=None, tools=("Xvfb", "xdotool", "xwininfo", "import")):

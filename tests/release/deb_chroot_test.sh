@@ -53,6 +53,7 @@ deps=$(dpkg-deb -f "$deb" Depends)
 for lib in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libc6 libstdc++6 fonts-ipafont-gothic; do
   echo "$deps" | grep -q "$lib" || fail "Depends lacks $lib: $deps"
 done
+dpkg-deb -f "$deb" Recommends | grep -q xfonts-base || fail "Recommends lacks xfonts-base (the error box's fonts)"
 dpkg-deb --contents "$deb" >"$work/contents.txt"
 for f in ./usr/bin/tarvik ./usr/bin/tarvik-sim ./usr/share/tarvik/pictures/form2.gif \
          ./usr/share/tarvik/sounds/prop-plane.wav ./usr/share/applications/io.github.tarvik.Tarvik.desktop \
