@@ -1,0 +1,115 @@
+#!/bin/sh
+# The README's two commands on a fresh Debian 12: a minimal system made by debootstrap gets
+# the committed source tree, then `./dev play` must install what it needs, build and put up
+# the title window (on an Xvfb of the host's), and `./dev test` must install the rest, build
+# and pass every test. What `./dev test` printed is kept in WORK/dev-test.log.
+#
+#   fresh_machine_test.sh SOURCE_DIR XCLOSE [WORK]
+#
+# Slow (a quarter of an hour or more) and needs root, debootstrap, Xvfb and Debian's package
+# mirror, so it only runs with TARVIK_FRESH_TEST=1; otherwise it reports itself skipped
+# (exit 77). The fresh base system is kept as a tarball in TARVIK_DEB_CACHE (default
+# WORK/cache) and reused by later runs.
+set -eu
+src=$(cd "${1:?usage: fresh_machine_test.sh SOURCE_DIR XCLOSE [WORK]}" && pwd)
+xclose=${2:?usage: fresh_machine_test.sh SOURCE_DIR XCLOSE [WORK]}
+work=${3:-$src/build-fresh}
+if [ "${TARVIK_FRESH_TEST:-}" != 1 ]; then
+  echo "skipped: set TARVIK_FRESH_TEST=1 to run the README's commands on a fresh Debian 12"
+  exit 77
+fi
+[ "$(id -u)" = 0 ] || { echo "skipped: needs root (debootstrap, chroot)"; exit 77; }
+for tool in debootstrap chroot git Xvfb xwininfo; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+done
+
+mirror=${TARVIK_DEB_MIRROR:-http://deb.debian.org/debian}
+cache=${TARVIK_DEB_CACHE:-$work/cache}
+root=$work/root
+fail() { echo "FAIL: $*" >&2; exit 1; }
+mounts="tmp/.X11-unix dev/shm dev/pts dev proc"
+
+cleanup() {
+  if [ -n "${play_pid:-}" ]; then kill "$play_pid" 2>/dev/null || true; fi
+  if [ -n "${xvfb_pid:-}" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  for m in $mounts; do
+    if mountpoint -q "$root/$m" 2>/dev/null; then umount -l "$root/$m" || true; fi
+  done
+}
+trap cleanup EXIT INT TERM
+cleanup
+rm -rf "$root"
+mkdir -p "$cache" "$root"
+
+echo "== a fresh Debian 12"
+base=$cache/bookworm-minbase.tar
+if [ ! -f "$base" ]; then
+  debootstrap --variant=minbase bookworm "$work/base" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+    { tail -n 30 "$work/debootstrap.log"; fail "debootstrap"; }
+  tar -C "$work/base" -cf "$base.part" . && mv "$base.part" "$base"
+  rm -rf "$work/base"
+fi
+tar -C "$root" -xf "$base"
+cat >"$root/etc/apt/sources.list" <<SOURCES
+deb $mirror bookworm main
+deb $mirror bookworm-updates main
+deb http://deb.debian.org/debian-security bookworm-security main
+SOURCES
+cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+mount -t proc proc "$root/proc"
+mount --bind /dev "$root/dev"
+mount --bind /dev/pts "$root/dev/pts" 2>/dev/null || true
+mount -t tmpfs shm "$root/dev/shm"
+
+echo "== the committed tree, as a player would have it"
+mkdir -p "$root/root/tarvik"
+git -C "$src" archive HEAD | tar -x -C "$root/root/tarvik"
+in_root() {
+  chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    HOME=/root LANG=C.UTF-8 "$@"
+}
+
+echo "== ./dev play: installs, builds, puts up the title window"
+exec 3>"$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for i in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.1; done
+display=:$(head -n1 "$work/displayfd")
+mkdir -p "$root/tmp/.X11-unix"
+mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+in_root sh -c "cd /root/tarvik && DISPLAY=$display SDL_AUDIODRIVER=dummy ./dev play" >"$work/dev-play.log" 2>&1 &
+play_pid=$!
+wid=
+for i in $(seq 3600); do
+  wid=$(DISPLAY=$display xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "TARVIK": .*/\1/p' | head -n1)
+  if [ -n "$wid" ] && DISPLAY=$display xwininfo -id "$wid" | grep -q IsViewable; then break; fi
+  wid=
+  kill -0 "$play_pid" 2>/dev/null || { tail -n 40 "$work/dev-play.log"; fail "./dev play ended before the title showed"; }
+  sleep 0.5
+done
+[ -n "$wid" ] || { tail -n 40 "$work/dev-play.log"; fail "no title window within 30 minutes of ./dev play"; }
+DISPLAY=$display xwininfo -id "$wid" | grep -E 'Width|Height'
+DISPLAY=$display "$xclose" "$wid"
+rc=0; wait "$play_pid" || rc=$?
+[ "$rc" = 0 ] || { tail -n 40 "$work/dev-play.log"; fail "./dev play exited $rc after its title window was closed"; }
+play_pid=
+kill "$xvfb_pid"; xvfb_pid=
+umount "$root/tmp/.X11-unix"
+echo "./dev play: title window up, closed, exit 0"
+
+echo "== ./dev test: installs the rest, builds, runs every test"
+status=0
+in_root sh -c "cd /root/tarvik && ./dev test" >"$work/dev-test.log" 2>&1 || status=$?
+grep -E 'Installing:|Format check|tests passed|tests failed|Total Test time|\*\*\*Failed|Not Run|Skipped' \
+  "$work/dev-test.log" | tail -n 40
+[ "$status" = 0 ] || fail "./dev test exited $status (log: $work/dev-test.log)"
+echo "PASS: the README's two commands work on a fresh Debian 12"
+
+cleanup
+trap - EXIT INT TERM
+if grep -q " $root/" /proc/mounts; then
+  echo "note: $root still has mounts; left in place"
+else
+  rm -rf "$root"
+fi
