@@ -27,7 +27,7 @@ mirror=${TARVIK_DEB_MIRROR:-http://deb.debian.org/debian}
 cache=${TARVIK_DEB_CACHE:-$work/cache}
 root=$work/root
 fail() { echo "FAIL: $*" >&2; exit 1; }
-mounts="tmp/.X11-unix dev/shm dev/pts dev proc"
+mounts="tmp dev/shm dev/pts dev proc"
 
 cleanup() {
   if [ -n "${play_pid:-}" ]; then kill "$play_pid" 2>/dev/null || true; fi
@@ -60,6 +60,9 @@ mount -t proc proc "$root/proc"
 mount --bind /dev "$root/dev"
 mount --bind /dev/pts "$root/dev/pts" 2>/dev/null || true
 mount -t tmpfs shm "$root/dev/shm"
+# The host's /tmp: X servers on both sides see each other's lock files, so they never pick
+# the same display number (their abstract sockets share one namespace).
+mount --bind /tmp "$root/tmp"
 
 echo "== the committed tree, as a player would have it"
 mkdir -p "$root/root/tarvik"
@@ -76,8 +79,6 @@ xvfb_pid=$!
 exec 3>&-
 for i in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.1; done
 display=:$(head -n1 "$work/displayfd")
-mkdir -p "$root/tmp/.X11-unix"
-mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
 in_root sh -c "cd /root/tarvik && DISPLAY=$display SDL_AUDIODRIVER=dummy ./dev play" >"$work/dev-play.log" 2>&1 &
 play_pid=$!
 wid=
@@ -95,7 +96,6 @@ rc=0; wait "$play_pid" || rc=$?
 [ "$rc" = 0 ] || { tail -n 40 "$work/dev-play.log"; fail "./dev play exited $rc after its title window was closed"; }
 play_pid=
 kill "$xvfb_pid"; xvfb_pid=
-umount "$root/tmp/.X11-unix"
 echo "./dev play: title window up, closed, exit 0"
 
 echo "== ./dev test: installs the rest, builds, runs every test"
