@@ -36,9 +36,17 @@ cleanup() {
     if mountpoint -q "$root/$m" 2>/dev/null; then umount -l "$root/$m" || true; fi
   done
 }
+# Never removes the new system while anything of the host (/tmp, /dev) is mounted in it.
+remove_root() {
+  if grep -q " $root/" /proc/mounts; then
+    echo "note: $root still has mounts; left in place" >&2
+    return 1
+  fi
+  rm -rf "$root"
+}
 trap cleanup EXIT INT TERM
 cleanup
-rm -rf "$root"
+remove_root || fail "cannot start afresh"
 mkdir -p "$cache" "$root"
 
 echo "== a fresh Debian 12"
@@ -108,8 +116,4 @@ echo "PASS: the README's two commands work on a fresh Debian 12"
 
 cleanup
 trap - EXIT INT TERM
-if grep -q " $root/" /proc/mounts; then
-  echo "note: $root still has mounts; left in place"
-else
-  rm -rf "$root"
-fi
+remove_root || true
