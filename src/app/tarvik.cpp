@@ -72,6 +72,9 @@ void on_hangup(int) { std::raise(SIGTERM); }
 
 void treat_hangup_as_terminate()
 {
+    // With the terminal gone, whatever read our stderr through a pipe (a tee, a logger) may
+    // be gone too: a message written then must fail, not end the game.
+    std::signal(SIGPIPE, SIG_IGN);
     struct sigaction old {};
     if (sigaction(SIGHUP, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;  // started by nohup
     struct sigaction sa {};
