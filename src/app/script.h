@@ -27,14 +27,15 @@ namespace app {
 enum class Verb { Down, Up, Move, Click, DblClick, Close, Dump };
 enum class Window { Form1, Form11, Form12 };
 
-struct ScriptLine {
-    int line = 0;  // 1-based line number in the script
+struct ScriptLine {  // 32 bytes: a long script is held whole before it runs
     std::int64_t t = 0;
+    int line = 0;  // 1-based line number in the script
     Verb verb = Verb::Dump;
     Window window = Window::Form1;
     int x = 0, y = 0;
     int b = 0;  // button (down, up) or the buttons held (move)
 };
+static_assert(sizeof(ScriptLine) <= 32);
 
 // The last moment a script may name: about 115 days of play, far inside the clock's range.
 inline constexpr std::int64_t max_script_time = 10'000'000'000;
