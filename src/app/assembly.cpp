@@ -2,13 +2,11 @@
 
 #include "services/profile_file.h"
 
+#include <fstream>
 #include <system_error>
 
 #ifndef TARVIK_INSTALL_ASSETS_DIR
 #define TARVIK_INSTALL_ASSETS_DIR ""
-#endif
-#ifndef TARVIK_SOURCE_ASSETS_DIR
-#define TARVIK_SOURCE_ASSETS_DIR ""
 #endif
 
 namespace app {
@@ -22,12 +20,29 @@ std::filesystem::path program_dir()
     return ec ? std::filesystem::path() : exe.parent_path();
 }
 
+namespace {
+// The source tree's asset folder, when the program runs from its build folder.
+std::filesystem::path source_assets_of_build(const std::filesystem::path& exe_dir)
+{
+    std::error_code ec;
+    const auto note = exe_dir / build_tree_note;
+    if (!std::filesystem::is_regular_file(note, ec) || std::filesystem::file_size(note, ec) > 4096 || ec) return {};
+    std::ifstream in(note);
+    std::string line;
+    if (!std::getline(in, line)) return {};
+    const std::filesystem::path dir(line);
+    return dir.is_absolute() ? dir : std::filesystem::path();
+}
+}  // namespace
+
 std::filesystem::path find_assets(const std::filesystem::path& exe_dir, std::vector<std::string>& looked_in)
 {
     std::vector<std::filesystem::path> candidates;
-    if (!exe_dir.empty()) candidates.push_back(exe_dir / ".." / "share" / "tarvik");
+    if (!exe_dir.empty()) {
+        candidates.push_back(exe_dir / ".." / "share" / "tarvik");
+        if (auto source = source_assets_of_build(exe_dir); !source.empty()) candidates.push_back(std::move(source));
+    }
     if (*TARVIK_INSTALL_ASSETS_DIR) candidates.emplace_back(TARVIK_INSTALL_ASSETS_DIR);
-    if (*TARVIK_SOURCE_ASSETS_DIR) candidates.emplace_back(TARVIK_SOURCE_ASSETS_DIR);
     for (const auto& c : candidates) {
         std::error_code ec;
         const auto p = std::filesystem::weakly_canonical(c, ec);

@@ -23,8 +23,13 @@ AssetDirs asset_dirs(const std::filesystem::path& root);
 // The folder the running program lies in (empty when it cannot be told).
 std::filesystem::path program_dir();
 
-// Finds the asset folder: the installed one beside the program, the configured install
-// prefix, then the source tree. `looked_in` lists every place tried, for the message.
+// The note CMake leaves beside the programs in a build folder: the source tree's asset
+// folder, on one line. It is never installed.
+inline constexpr const char* build_tree_note = "tarvik-source-assets";
+
+// Finds the asset folder: the installed one beside the program (../share/tarvik), the
+// source tree when the program runs from its build folder (it has the note beside it),
+// then the configured install prefix. `looked_in` lists every place tried, for the message.
 std::filesystem::path find_assets(const std::filesystem::path& exe_dir, std::vector<std::string>& looked_in);
 
 // The hi-score file by bare name in one folder. A name with a folder part is refused.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace app {
 
@@ -53,8 +54,29 @@ std::string json_string(std::string_view s)
     return out + "\"";
 }
 
-std::string dump_json(std::int64_t t, Assembly& a, const std::vector<std::string>& sounds,
-                      const std::vector<std::string>& hiscore_writes, bool ended)
+void CommandLog::add(std::string_view command)
+{
+    if (!runs_.empty()) {
+        Run& last = runs_.back();
+        if (names_[last.name] == command && last.count < std::numeric_limits<std::uint32_t>::max()) {
+            ++last.count;
+            return;
+        }
+    }
+    std::uint32_t name = 0;
+    while (name < names_.size() && names_[name] != command) ++name;
+    if (name == names_.size()) names_.emplace_back(command);
+    runs_.push_back({name, 1});
+}
+
+void OutputBuffer::flush()
+{
+    if (!text_.empty()) std::fwrite(text_.data(), 1, text_.size(), file_);
+    text_.clear();
+}
+
+void write_dump(OutputBuffer& out, std::int64_t t, Assembly& a, const CommandLog& sounds,
+                const std::vector<std::string>& hiscore_writes, bool ended)
 {
     const play::GameState& v = a.game.vars;
     screens::PlayField& f = a.screens.Form1;
@@ -91,13 +113,23 @@ std::string dump_json(std::int64_t t, Assembly& a, const std::vector<std::string
              ",\"Interval\":" + std::to_string(tm->Interval()) + "}";
     }
     o += "},\"sounds\":[";
-    for (std::size_t i = 0; i < sounds.size(); ++i) o += (i ? "," : "") + json_string(sounds[i]);
-    o += "],\"hiscore_writes\":[";
+    out << o;
+    // Written as they are read back: a long stretch between two dumps is never held whole.
+    bool first = true;
+    sounds.for_each_run([&](std::string_view command, std::uint32_t n) {
+        const std::string quoted = json_string(command);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (!first) out << ",";
+            out << quoted;
+            first = false;
+        }
+    });
+    o = "],\"hiscore_writes\":[";
     for (std::size_t i = 0; i < hiscore_writes.size(); ++i) o += (i ? "," : "") + json_string(hiscore_writes[i]);
     o += "],\"ended\":";
     o += json_bool(ended);
-    o += "}";
-    return o;
+    o += "}\n";
+    out << o;
 }
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include <csignal>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -29,6 +30,7 @@ void report(const std::string& text)
     // program as usual (SDL's handlers would only queue a quit nobody reads any more).
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "TARVIK: error", text.c_str(), nullptr);
 }
 
@@ -63,9 +65,26 @@ public:
     bool write_string(std::string_view, std::string_view, std::string_view, std::string_view) override { return false; }
 };
 
-}  // namespace
+// A hang-up (the terminal the game was started from closes) ends the game as a terminate
+// does: SDL turns that into a quit, which closes the windows as the player would, so the
+// best score is kept. Forwarding the signal is safe inside a handler.
+void on_hangup(int) { std::raise(SIGTERM); }
 
-int main(int, char**)
+void treat_hangup_as_terminate()
+{
+    // With the terminal gone, whatever read our stderr through a pipe (a tee, a logger) may
+    // be gone too: a message written then must fail, not end the game.
+    std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction old {};
+    if (sigaction(SIGHUP, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;  // started by nohup
+    struct sigaction sa {};
+    sa.sa_handler = on_hangup;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &sa, nullptr);
+}
+
+int run()
 {
     std::optional<tk::sdl::SdlSession> session;
     try {
@@ -74,6 +93,7 @@ int main(int, char**)
         std::cerr << "tarvik: cannot open the display: " << e.what() << std::endl;
         return 1;
     }
+    treat_hangup_as_terminate();  // once SDL has its handler for a terminate
 
     std::vector<std::string> looked_in;
     const auto root = app::find_assets(app::program_dir(), looked_in);
@@ -113,6 +133,25 @@ int main(int, char**)
         if (game.screens.Form1.form.Visible()) game.game.save_hiscore();
         report(e.what());
         return 1;
+    } catch (const std::exception& e) {
+        if (game.screens.Form1.form.Visible()) game.game.save_hiscore();
+        report(e.what());
+        return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int, char**)
+{
+    // Whatever goes wrong ends the program with a message, never with an uncaught exception.
+    try {
+        return run();
+    } catch (const std::exception& e) {
+        std::cerr << "tarvik: " << e.what() << std::endl;
+    } catch (...) {
+        std::cerr << "tarvik: stopped by an unknown error" << std::endl;
+    }
+    return 1;
 }

@@ -12,13 +12,18 @@
 
 #include <SDL_ttf.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <exception>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 
 namespace {
 
@@ -28,27 +33,115 @@ public:
     explicit RecordingMedia(svc::MediaDevice& device) : device_(device) {}
     int send(std::string_view command, char* reply, std::size_t reply_length) override
     {
-        sent.emplace_back(command);
+        sent.add(command);
         return svc::send_media_command(device_, command, reply, reply_length);
     }
-    std::vector<std::string> sent;
+    app::CommandLog sent;
 
 private:
     svc::MediaDevice& device_;
 };
 
-// A folder of our own when the caller gives none; removed at exit.
+// ---------------------------------------------------------------- the temporary data folder
+// Without --data-dir the driver keeps the best score in a folder of its own under $TMPDIR,
+// removed at exit, and also when an interrupt, a terminate, a hang-up or a closed output
+// pipe ends the program: the handler empties and removes it, then lets the signal end the
+// program as it would have.
+
+std::atomic<const char*> folder_to_remove{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free);
+constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+bool dot_or_dotdot(const char* name) { return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2])); }
+
+// Only calls that are safe in a signal handler. The folder holds files only: the best-score
+// file and the temporary files it is written through.
+void remove_folder_now(const char* dir)
+{
+    const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        alignas(dirent64) char buf[4096];
+        ssize_t n;
+        while ((n = getdents64(fd, buf, sizeof buf)) > 0) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const dirent64*>(buf + at);
+                at += e->d_reclen;
+                if (!dot_or_dotdot(e->d_name)) unlinkat(fd, e->d_name, 0);
+            }
+        }
+        close(fd);
+    }
+    rmdir(dir);
+}
+
+void on_stop_signal(int sig)
+{
+    if (const char* dir = folder_to_remove.exchange(nullptr)) remove_folder_now(dir);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);  // delivered as the handler returns
+}
+
+// Installed at start; a signal the caller has us ignore (nohup, a background job) stays ignored.
+void catch_stop_signals()
+{
+    for (const int sig : stop_signals) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        struct sigaction sa {};
+        sa.sa_handler = on_stop_signal;
+        sigemptyset(&sa.sa_mask);
+        for (const int other : stop_signals) sigaddset(&sa.sa_mask, other);
+        sa.sa_flags = SA_RESTART;
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
+// Holds the stop signals back for a while: the folder is made and known, or removed and
+// forgotten, as one step.
+class StopSignalsHeld {
+public:
+    StopSignalsHeld()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int sig : stop_signals) sigaddset(&set, sig);
+        pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    StopSignalsHeld(const StopSignalsHeld&) = delete;
+    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+private:
+    sigset_t old_;
+};
+
 class TempDir {
 public:
-    TempDir()
+    TempDir() = default;
+    // Makes the folder under $TMPDIR (/tmp when it is unset or empty); on failure returns
+    // what went wrong. Never falls back to any other folder.
+    std::string make()
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tarvik-sim-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) path_ = tmpl;
+        const char* env = std::getenv("TMPDIR");
+        const std::string base = env && *env ? env : "/tmp";
+        std::string tmpl = base + "/tarvik-sim-XXXXXX";
+        const StopSignalsHeld held;
+        if (!mkdtemp(tmpl.data()))
+            return "cannot make a temporary data folder in " + base + (env && *env ? " ($TMPDIR)" : "") + ": " +
+                   std::strerror(errno);
+        std::error_code ec;
+        const auto absolute = std::filesystem::absolute(tmpl, ec);
+        path_ = ec ? std::filesystem::path(tmpl) : absolute;
+        folder_to_remove.store(path_.c_str());
+        return {};
     }
     ~TempDir()
     {
+        if (path_.empty()) return;
+        const StopSignalsHeld held;
+        folder_to_remove.store(nullptr);
         std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+        std::filesystem::remove_all(path_, ec);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -57,6 +150,43 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// ---------------------------------------------------------------- the script
+
+enum class ReadResult { Read, BadLine, CannotRead };
+
+// Reads and checks the whole script, a line at a time: one line never costs more than
+// app::max_script_line bytes, however long it runs (a device, a file with no line ends).
+ReadResult read_script(int fd, app::ScriptReader& reader, std::string& why)
+{
+    std::string line;
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            return ReadResult::CannotRead;
+        }
+        if (n == 0) break;
+        std::string_view chunk(buf, static_cast<std::size_t>(n));
+        while (!chunk.empty()) {
+            const std::size_t end = chunk.find('\n');
+            const std::string_view piece = chunk.substr(0, end);
+            if (line.size() + piece.size() > app::max_script_line) {
+                reader.refuse_long_line();
+                return ReadResult::BadLine;
+            }
+            line += piece;
+            if (end == std::string_view::npos) break;
+            chunk.remove_prefix(end + 1);
+            if (!reader.add_line(line)) return ReadResult::BadLine;
+            line.clear();
+        }
+    }
+    if (!line.empty() && !reader.add_line(line)) return ReadResult::BadLine;
+    return ReadResult::Read;
+}
 
 // Labels take the size of their text in the game's own font, so that a press lands on the
 // same control as in the game. The font is opened the first time a size is needed.
@@ -92,6 +222,12 @@ int usage()
     return 2;
 }
 
+int fail(int status, const std::string& message)
+{
+    std::cerr << "tarvik-sim: " << message << "\n";
+    return status;
+}
+
 tk::Form& window(app::Assembly& a, app::Window w)
 {
     switch (w) {
@@ -101,9 +237,7 @@ tk::Form& window(app::Assembly& a, app::Window w)
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     std::filesystem::path assets_root, data_dir, script_path;
     for (int i = 1; i < argc; ++i) {
@@ -123,39 +257,46 @@ int main(int argc, char** argv)
     }
 
     // The whole script is read and checked before anything runs.
-    std::string text;
-    if (script_path.empty() || script_path == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        std::ifstream in(script_path, std::ios::binary);
-        if (!in) {
-            std::cerr << "tarvik-sim: cannot read " << script_path.string() << "\n";
-            return 2;
+    app::ScriptReader reader;
+    {
+        const bool from_stdin = script_path.empty() || script_path == "-";
+        const std::string name = from_stdin ? "standard input" : script_path.string();
+        const int fd = from_stdin ? STDIN_FILENO : open(script_path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return fail(2, "cannot read " + name + ": " + std::strerror(errno));
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            if (!from_stdin) close(fd);
+            return fail(2, name + " is a folder, not a script");
         }
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string why;
+        const ReadResult got = read_script(fd, reader, why);
+        if (!from_stdin) close(fd);
+        if (got == ReadResult::CannotRead) return fail(2, "cannot read " + name + ": " + why);
+        if (got == ReadResult::BadLine)
+            return fail(2, "line " + std::to_string(reader.error().line) + ": " + reader.error().message);
     }
-    app::ScriptError error{};
-    const auto script = app::parse_script(text, error);
-    if (!script) {
-        std::cerr << "tarvik-sim: line " << error.line << ": " << error.message << "\n";
-        return 2;
-    }
+    const std::vector<app::ScriptLine>& script = reader.lines();
 
     if (assets_root.empty()) {
         std::vector<std::string> looked;
         assets_root = app::find_assets(app::program_dir(), looked);
         if (assets_root.empty()) {
-            std::cerr << "tarvik-sim: no assets folder found; looked in:";
-            for (const auto& l : looked) std::cerr << " " << l;
-            std::cerr << "; give one with --assets DIR\n";
-            return 1;
+            std::string where;
+            for (const auto& l : looked) where += " " + l;
+            return fail(1, "no assets folder found; looked in:" + where + "; give one with --assets DIR");
         }
     }
     app::AssetDirs dirs = app::asset_dirs(assets_root);
     dirs.decode = tk::check_gif_file;  // nothing is drawn here: the files are checked, not decoded
 
     TempDir own_data;
-    if (data_dir.empty()) data_dir = own_data.path();
+    if (data_dir.empty()) {
+        if (const std::string why = own_data.make(); !why.empty())
+            return fail(1, why + "; give one with --data-dir DIR");
+        data_dir = own_data.path();
+    } else if (std::error_code ec; !std::filesystem::is_directory(data_dir, ec)) {
+        return fail(2, "--data-dir " + data_dir.string() + ": not a folder");
+    }
 
     tk::Application application;
     LazyFonts fonts;
@@ -167,21 +308,16 @@ int main(int argc, char** argv)
     app::ProfileInDir profile(data_dir);
     app::Assembly game(application, dirs, media, profile);
 
-    std::string out;
-    auto flush = [&] {
-        std::fwrite(out.data(), 1, out.size(), stdout);
-        out.clear();
-    };
+    app::OutputBuffer out(stdout);
     auto dump = [&](std::int64_t t) {
-        out += app::dump_json(t, game, media.sent, profile.writes, application.ended());
-        out += '\n';
+        app::write_dump(out, t, game, media.sent, profile.writes, application.ended());
         media.sent.clear();
         profile.writes.clear();
     };
 
     try {
         game.start();  // the load of the play field, at virtual time 0
-        for (const app::ScriptLine& l : *script) {
+        for (const app::ScriptLine& l : script) {
             if (application.ended()) break;
             application.advance_to(l.t);
             if (application.ended()) break;
@@ -205,20 +341,35 @@ int main(int argc, char** argv)
             case app::Verb::Close: application.close(w); break;
             case app::Verb::Dump: dump(l.t); break;
             }
-            if (out.size() > (1u << 16)) flush();
         }
         if (application.ended()) dump(application.now());
     } catch (const tk::sdl::FontError& e) {
-        flush();
-        std::cerr << "tarvik-sim: " << e.what() << "\n";
-        return 1;
+        out.flush();
+        return fail(1, e.what());
     } catch (const tk::PictureError& e) {
         // Keep the best score, then stop with a message naming the file.
         game.game.save_hiscore();
-        flush();
-        std::cerr << "tarvik-sim: " << e.what() << "\n";
-        return 1;
+        out.flush();
+        return fail(1, e.what());
     }
-    flush();
+    out.flush();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return fail(1, "cannot write the dumps to standard output");
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    catch_stop_signals();
+    // Whatever goes wrong ends the program with a message, never with an uncaught exception.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        return fail(1, e.what());
+    } catch (...) {
+        std::fflush(stdout);
+        return fail(1, "stopped by an unknown error");
+    }
 }

@@ -12,6 +12,7 @@ import os
 import re
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -302,21 +303,30 @@ def no_display(args, work):
 
 
 def terminate_during_play(args, work):
-    """Told to stop during play (SIGTERM, as at a session's end): the best score is kept
-    and the program ends with status 0, as when the player closes the play field."""
+    """Told to stop from outside: a terminate (as at a session's end), an interrupt (Ctrl-C
+    in the terminal it was started from) or a hang-up (that terminal closed). The windows
+    close as the player would close them: during play the best score is kept, and the
+    program ends with status 0."""
+    cases = [(signal.SIGTERM, True), (signal.SIGINT, True), (signal.SIGHUP, True), (signal.SIGHUP, False)]
     with Xvfb() as xs:
-        game = Game(args.tarvik, work, xs.display)
-        try:
-            wid, _, _ = wait_window(xs.display, "TARVIK", game)
-            click(xs.display, wid, 516, 668)
-            wait_window(xs.display, "Form1", game)
-            time.sleep(0.3)
-            game.proc.terminate()
-            rc = game.wait(2.0)
-            check(rc == 0, f"exit status {rc} after SIGTERM during play: {game.errors()}")
-            check(os.path.isfile(game.hiscore_file), "the best score was not kept")
-        finally:
-            game.stop()
+        for sig, playing in cases:
+            where = "during play" if playing else "at the title"
+            case_work = os.path.join(work, f"{sig.name}-{'play' if playing else 'title'}")
+            os.makedirs(case_work)
+            game = Game(args.tarvik, case_work, xs.display)
+            try:
+                wid, _, _ = wait_window(xs.display, "TARVIK", game)
+                if playing:
+                    click(xs.display, wid, 516, 668)
+                    wait_window(xs.display, "Form1", game)
+                    time.sleep(0.3)
+                game.proc.send_signal(sig)
+                rc = game.wait(2.0)
+                check(rc == 0, f"exit status {rc} after {sig.name} {where}: {game.errors()}")
+                check(os.path.isfile(game.hiscore_file) == playing,
+                      f"after {sig.name} {where}: best score file {'missing' if playing else 'written'}")
+            finally:
+                game.stop()
 
 
 def small_screen(args, work):

@@ -5,11 +5,15 @@
 #                                  icons and manual pages valid
 #   install_test.sh sim PREFIX     the installed tarvik-sim finds the installed pictures
 #                                  and sounds by itself and plays a script with them
+#   install_test.sh paths PREFIX CONFIGURED
+#                                  installed programs never use the source tree's pictures:
+#                                  without their share/tarvik they stop, saying where they
+#                                  looked (CONFIGURED: the share/tarvik compiled in)
 #
 # Exit 77 (skipped) when a checking tool is missing.
 set -eu
-what=${1:?usage: install_test.sh tree|sim PREFIX}
-prefix=$(cd "${2:?usage: install_test.sh tree|sim PREFIX}" && pwd)
+what=${1:?usage: install_test.sh tree|sim|paths PREFIX}
+prefix=$(cd "${2:?usage: install_test.sh tree|sim|paths PREFIX}" && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 app=io.github.tarvik.Tarvik
 
@@ -105,8 +109,37 @@ check_sim() {
   echo "installed tarvik-sim ok"
 }
 
+check_paths() {
+  configured=${3:?usage: install_test.sh paths PREFIX CONFIGURED}
+  if [ -d "$configured/pictures" ]; then
+    echo "skipped: this machine has the game installed in $configured"
+    exit 77
+  fi
+  source_assets=$(cd "$(dirname "$0")/../../assets" && pwd)
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  # A copy of the install without its share/tarvik, run with the source tree right here.
+  cp -a "$prefix" "$work/moved"
+  rm -r "$work/moved/share/tarvik"
+  echo '0 dump' >"$work/script"
+  for program in "tarvik-sim --data-dir $work script" tarvik; do
+    # (the game on SDL's dummy video driver: no display is needed to reach the lookup)
+    if (cd "$work" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME="$work" XDG_DATA_HOME="$work/data" \
+          "$work/moved/bin/"$program >"$work/out" 2>"$work/err") </dev/null; then
+      fail "installed ${program%% *} without its share/tarvik ran on: it found pictures elsewhere"
+    fi
+    grep -q "looked in" "$work/err" || fail "installed ${program%% *} does not say where it looked: $(cat "$work/err")"
+    grep -q "$work/moved/share/tarvik" "$work/err" || fail "installed ${program%% *} did not look beside itself: $(cat "$work/err")"
+    if grep -q -e "$source_assets" -e "$(dirname "$source_assets")" "$work/err"; then
+      fail "installed ${program%% *} looked in the source tree: $(cat "$work/err")"
+    fi
+  done
+  echo "installed programs look only beside themselves and in their prefix"
+}
+
 case $what in
   tree) check_tree ;;
   sim) check_sim ;;
+  paths) check_paths "$@" ;;
   *) fail "unknown check '$what'" ;;
 esac

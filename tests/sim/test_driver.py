@@ -1,8 +1,12 @@
 """The driver's script and dump format, which other tools read field by field."""
 import json
 import os
+import resource
 import shutil
+import signal
 import subprocess
+import threading
+import time
 import unittest
 
 from simlib import ASSETS, SIM, SimCase, run
@@ -83,6 +87,12 @@ class Dump(SimCase):
 
 
 class Files(SimCase):
+    def test_run_from_the_build_folder_it_finds_the_source_trees_pictures(self):
+        p = subprocess.run([SIM], input="0 click Form11 500 660\n800 dump\n", capture_output=True, text=True,
+                           cwd=self.tmpdir(), timeout=60)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        self.assertEqual(json.loads(p.stdout)["sprites"]["Image2"]["Picture"], "Form2")
+
     def test_without_a_data_folder_nothing_is_left_behind(self):
         tmp = self.tmpdir()
         env = dict(os.environ, TMPDIR=tmp, HOME=tmp, XDG_DATA_HOME=os.path.join(tmp, "data"))
@@ -118,6 +128,163 @@ class Files(SimCase):
                     f.write(keep)
                 self.assertNotEqual(r.status, 0)
                 self.assertIn(name, r.stderr)
+
+
+_SANITIZED = None
+
+
+def sanitized():
+    """Whether the driver is an AddressSanitizer build (which reserves terabytes of address
+    space, so it is held to its memory by its own limit rather than by ulimit)."""
+    global _SANITIZED
+    if _SANITIZED is None:
+        with open(SIM, "rb") as f:
+            _SANITIZED = b"libasan.so" in f.read()
+    return _SANITIZED
+
+
+def guarded(args, env=None, cwd=None, stdin=None, input=None, timeout=30):
+    """Runs the driver held to 1 GB of memory and `timeout` seconds: for inputs that once
+    made it read without end."""
+    env = dict(env or os.environ)
+    limit = 1 << 30
+    if sanitized():
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + f":hard_rss_limit_mb={limit >> 20}"
+        preexec = None
+    else:
+        def preexec():
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    try:
+        p = subprocess.run([SIM] + list(args), env=env, cwd=cwd, stdin=stdin, input=input, capture_output=True,
+                           timeout=timeout, preexec_fn=preexec)
+    except subprocess.TimeoutExpired:
+        raise AssertionError(f"tarvik-sim {args} still ran after {timeout} s") from None
+    return p.returncode, p.stdout.decode(errors="replace"), p.stderr.decode(errors="replace")
+
+
+class Edges(SimCase):
+    """Every way the driver is started wrong ends with one clear line and status 2 (a bad
+    argument or script) or 1 (the machine cannot give what is needed), nothing run and no
+    file outside its own folders touched."""
+
+    START_AND_CLOSE = b"0 click Form11 500 660\n100 close Form1\n"
+
+    def test_bad_starts_end_with_a_message_and_a_status(self):
+        folder = self.tmpdir()
+        a_file = os.path.join(folder, "a-file")
+        with open(a_file, "w") as f:
+            f.write("not a folder")
+        long_blank_line = b"0 dump" + b" " * (8 << 20) + b"\n"   # a valid line, were it not so long
+        long_comment = b"0 dump\n# ok\n#" + b"x" * 5000 + b"\n10 dump\n"
+        assets = ["--assets", ASSETS]
+        cases = [
+            # (what, arguments, environment, standard input, status, words on stderr)
+            ("a folder as the script", assets + [folder], {}, b"", 2, f"{folder} is a folder"),
+            ("a folder as standard input", assets, {}, folder, 2, "standard input is a folder"),
+            ("TMPDIR missing", assets, {"TMPDIR": "/nonexistent"}, self.START_AND_CLOSE, 1,
+             "cannot make a temporary data folder in /nonexistent"),
+            ("TMPDIR not a folder", assets, {"TMPDIR": a_file}, self.START_AND_CLOSE, 1,
+             f"cannot make a temporary data folder in {a_file}"),
+            ("--data-dir not a folder", assets + ["--data-dir", a_file], {}, self.START_AND_CLOSE, 2,
+             "not a folder"),
+            ("a line too long", assets, {}, long_blank_line, 2, "line 1: the line is longer than 4096 bytes"),
+            ("a comment too long", assets, {}, long_comment, 2, "line 3: the line is longer than 4096 bytes"),
+            ("/dev/zero as the script", assets + ["/dev/zero"], {}, b"", 2, "line 1: the line is longer"),
+        ]
+        for what, args, env, stdin, status, words in cases:
+            with self.subTest(what):
+                env = dict(os.environ, **env)
+                if isinstance(stdin, str):
+                    fd = os.open(stdin, os.O_RDONLY)
+                    try:
+                        rc, out, err = guarded(args, env=env, stdin=fd)
+                    finally:
+                        os.close(fd)
+                else:
+                    rc, out, err = guarded(args, env=env, input=stdin)
+                self.assertEqual(rc, status, err)
+                self.assertEqual(out, "")
+                self.assertIn(words, err)
+                self.assertTrue(err.startswith("tarvik-sim: ") and err.count("\n") == 1, err)
+
+    def test_without_a_usable_temporary_folder_the_current_folder_is_left_alone(self):
+        # /proc: a folder nobody, root included, can make a folder in.
+        here = self.tmpdir()
+        stored = "[SECTION]\nKEY= 5000\n"
+        with open(os.path.join(here, "tarvik.ini"), "w") as f:
+            f.write(stored)
+        rc, out, err = guarded(["--assets", ASSETS], env=dict(os.environ, TMPDIR="/proc"), cwd=here,
+                               input=self.START_AND_CLOSE)
+        self.assertEqual(rc, 1, err)
+        self.assertIn("cannot make a temporary data folder in /proc", err)
+        self.assertEqual(out, "")   # it never read the file here
+        with open(os.path.join(here, "tarvik.ini")) as f:
+            self.assertEqual(f.read(), stored)
+        self.assertEqual(os.listdir(here), ["tarvik.ini"])
+
+    def test_with_a_data_folder_no_temporary_folder_is_needed(self):
+        data = self.tmpdir()
+        rc, out, err = guarded(["--assets", ASSETS, "--data-dir", data], env=dict(os.environ, TMPDIR="/nonexistent"),
+                               input=self.START_AND_CLOSE)
+        self.assertEqual(rc, 0, err)
+        self.assertEqual(json.loads(out)["hiscore_writes"], [" 1"])
+
+    def test_lines_up_to_the_limit_are_read(self):
+        exact = "0 dump".ljust(4096) + "\n"
+        r = run(exact + "\r\n" + "#".ljust(4096, "x") + "\n10 dump")
+        self.assertEqual(r.status, 0, r.stderr)
+        self.assertEqual([d["t"] for d in r.dumps], [0, 10])
+
+    def test_a_script_from_a_named_pipe(self):
+        fifo = os.path.join(self.tmpdir(), "script")
+        os.mkfifo(fifo)
+
+        def write():
+            with open(fifo, "w") as f:
+                f.write("0 dump\n50 dump\n")
+
+        writer = threading.Thread(target=write)
+        writer.start()
+        try:
+            rc, out, err = guarded(["--assets", ASSETS, fifo])
+        finally:
+            writer.join(10)
+        self.assertEqual(rc, 0, err)
+        self.assertEqual([json.loads(l)["t"] for l in out.splitlines()], [0, 50])
+
+
+class Stopped(SimCase):
+    def test_a_stop_signal_removes_the_temporary_data_folder(self):
+        # A game left to its end (the best score is written at about 40 s), then a thousand
+        # dumps into a pipe nobody reads: the driver waits to write, its folder in place.
+        script = "0 click Form11 500 660\n" + "".join(f"{60000 + t} dump\n" for t in range(1000))
+        cases = [(signal.SIGINT, "kill"), (signal.SIGTERM, "kill"), (signal.SIGHUP, "kill"),
+                 (signal.SIGPIPE, "close the reading end")]
+        for sig, how in cases:
+            with self.subTest(sig.name):
+                tmp = self.tmpdir()
+                p = subprocess.Popen([SIM, "--assets", ASSETS], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, env=dict(os.environ, TMPDIR=tmp))
+                try:
+                    p.stdin.write(script.encode())
+                    p.stdin.close()
+                    deadline = time.monotonic() + 30
+                    while not any(os.path.exists(os.path.join(tmp, d, "tarvik.ini")) for d in os.listdir(tmp)):
+                        self.assertIsNone(p.poll(), "the driver ended before its best score was written")
+                        self.assertLess(time.monotonic(), deadline, "no best score written in the temporary folder")
+                        time.sleep(0.01)
+                    if how == "kill":
+                        p.send_signal(sig)
+                    else:
+                        p.stdout.close()
+                    rc = p.wait(10)
+                finally:
+                    if p.poll() is None:
+                        p.kill()
+                        p.wait()
+                    p.stdout.close()
+                self.assertEqual(rc, -sig)   # ended by the signal, as the caller expects
+                self.assertEqual(os.listdir(tmp), [])
 
 
 if __name__ == "__main__":
