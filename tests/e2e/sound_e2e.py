@@ -44,13 +44,14 @@ def first_sound(a):
 
 
 def longest_silence(a, start, count):
-    """Length in frames of the longest run of silent frames in [start, start + count)."""
-    best = run = 0
+    """(length, first frame) of the longest run of silent frames in [start, start + count)."""
+    best = (0, start)
+    run = 0
     for i in range(2 * start, 2 * (start + count), 2):
         if abs(a[i]) <= QUIET and abs(a[i + 1]) <= QUIET:
             run += 1
-            if run > best:
-                best = run
+            if run > best[0]:
+                best = (run, i // 2 - run + 1)
         else:
             run = 0
     return best
@@ -82,9 +83,10 @@ def engine_drone_has_no_gap(args, work):
             check(game.wait(2.0) == 0, f"no clean exit: {game.errors()}")
         finally:
             game.stop()
-    gap = longest_silence(a, start, seconds * RATE)
-    print(f"longest silence in {seconds} s of play: {gap} frames ({gap * 1000 / RATE:.1f} ms)")
-    check(gap * 1000 < 20 * RATE, f"the sound falls silent for {gap * 1000 / RATE:.1f} ms")
+    gap, at = longest_silence(a, start, seconds * RATE)
+    where = f"{(at - start) / RATE:.3f} s after the first sound"
+    print(f"longest silence in {seconds} s of play: {gap} frames ({gap * 1000 / RATE:.1f} ms), {where}")
+    check(gap * 1000 < 20 * RATE, f"the sound falls silent for {gap * 1000 / RATE:.1f} ms, {where}")
 
 
 CASES = {f.__name__: f for f in (engine_drone_has_no_gap,)}
