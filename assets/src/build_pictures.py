@@ -47,7 +47,7 @@ def main(root):
         f.write(data)
     gif('title.gif', screens.title(), bg=common.WHITE)
     gif('gameover.gif', screens.gameover(), transparent=False)
-    for n in (64, 32):
+    for n in (256, 128, 64, 32):
         common.save_png(screens.icon(n), os.path.join(icons, 'tarvik-%d.png' % n))
 
 

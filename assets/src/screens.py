@@ -67,6 +67,66 @@ def text_width(cr, text, size, spacing=0.0):
     return w
 
 
+def _mouse(cr, x, y, lit, w=17.0, h=26.0):
+    """A small mouse seen from above, its left and/or right button lit."""
+    def body():
+        rounded_rect(cr, x, y, w, h, w / 2 - 0.5)
+    split = y + h * 0.42
+    body()
+    set_col(cr, '#ffffff')
+    cr.fill()
+    cr.save()
+    body()
+    cr.clip()
+    for k, on in enumerate(lit):
+        if on:
+            cr.rectangle(x + k * w / 2, y, w / 2, split - y)
+            set_col(cr, '#e0281c')
+            cr.fill()
+    cr.restore()
+    set_col(cr, '#1d3f8f')
+    cr.move_to(x + w / 2, y)
+    cr.line_to(x + w / 2, split)
+    cr.move_to(x, split)
+    cr.line_to(x + w, split)
+    cr.set_line_width(1.8)
+    cr.stroke()
+    body()
+    cr.set_line_width(2.2)
+    cr.stroke()
+
+
+def _controls_key(cr, x, y, rows, size=22, line=31):
+    """The controls as lines of (lit mouse buttons, what to do, what it does), baselines
+    `line` apart: a mouse, the action in deep blue, an arrow, the effect in the name's red."""
+    cr.save()
+    cr.select_font_face(FONT, cairo.FONT_SLANT_ITALIC, cairo.FONT_WEIGHT_BOLD)
+    cr.set_font_size(size)
+    blue = '#1d3f8f'
+    for i, (lit, what, does) in enumerate(rows):
+        base = y + i * line
+        _mouse(cr, x, base - 21, lit)
+        tx = x + 27
+        cr.move_to(tx, base)
+        cr.text_path(what)
+        set_col(cr, blue)
+        cr.fill()
+        # a short arrow from the action to its effect, at the letters' middle height
+        ax = tx + cr.text_extents(what).x_advance + 9
+        my = base - 8
+        cr.move_to(ax, my)
+        cr.line_to(ax + 14, my)
+        cr.set_line_width(3)
+        cr.stroke()
+        poly(cr, [(ax + 22, my), (ax + 13, my - 6), (ax + 13, my + 6)])
+        cr.fill()
+        cr.move_to(ax + 33, base)
+        cr.text_path(does)
+        set_col(cr, '#c81818')
+        cr.fill()
+    cr.restore()
+
+
 def _sea_band(cr, top, rng, w=TW, h=TH):
     """Open sea from `top` down, its upper edge broken into wave crests."""
     pts = [(0, h), (0, top)]
@@ -160,13 +220,10 @@ def title():
     _place(cr, planes.enemy(1, 250, 250), 600, 318, 0.6, -0.35)
     _place(cr, planes.enemy(0, 250, 238), 940, 360 - 20, 0.5, 0.5)
     _lettering(cr, 'TARVIK', 44, 178, 150, rgb('#ff4a3a'), rgb('#c81818'), outline='#3a0606', depth=10, spacing=4)
-    # subtitle bar under the name
-    cr.select_font_face(FONT, cairo.FONT_SLANT_ITALIC, cairo.FONT_WEIGHT_BOLD)
-    cr.set_font_size(26)
-    cr.move_to(60, 232)
-    cr.text_path('BOMB THE FLEET  -  DODGE THE FIGHTERS')
-    set_col(cr, '#1d3f8f')
-    cr.fill()
+    # the controls, as a two-line key under the name: a mouse with the buttons that do it,
+    # then what to do and what it does
+    _controls_key(cr, 60, 226, [((True, True), 'LEFT / RIGHT BUTTON', 'STEER'),
+                                ((True, False), 'CLICK YOUR PLANE', 'DROP A BOMB')])
     return s
 
 
@@ -239,7 +296,9 @@ def gameover():
 
 
 def icon(size):
-    """The game's icon: the player's fighter over a round patch of sea."""
+    """The game's icon: the player's fighter over a round patch of sea. It is drawn on a
+    256-pixel grid: the 256 icon is that drawing itself, every smaller size is filtered down
+    from it, so no size is ever enlarged."""
     big = 256
     s, cr = surface(big, big)
     cr.arc(big / 2, big / 2, big / 2 - 6, 0, 2 * math.pi)

@@ -79,13 +79,14 @@ def main(root, out):
     y2 = y + 768 + 50
     d.text((10, y2), 'title window (art at x=-16)', fill=(0, 0, 0), font=F)
     sheet.paste(title, (10, y2 + 20))
-    icons = [Image.open(os.path.join(root, 'icons', 'tarvik-%d.png' % n)).convert('RGBA') for n in (64, 32)]
-    d.text((1040, y2), 'icons', fill=(0, 0, 0), font=F)
-    sheet.paste(icons[0], (1040, y2 + 20), icons[0])
-    sheet.paste(icons[1], (1120, y2 + 36), icons[1])
+    sizes = (256, 128, 64, 32)
+    icons = {n: Image.open(os.path.join(root, 'icons', 'tarvik-%d.png' % n)).convert('RGBA') for n in sizes}
+    d.text((1040, y2), 'icons 256, 128, 64, 32', fill=(0, 0, 0), font=F)
+    for n, (ix, iy) in zip(sizes, ((1040, y2 + 20), (1040, y2 + 290), (1182, y2 + 322), (1260, y2 + 338))):
+        sheet.paste(icons[n], (ix, iy), icons[n])
     go_small = gameover.resize((300, 211), Image.LANCZOS)
-    d.text((1040, y2 + 110), 'game over (1/3.4)', fill=(0, 0, 0), font=F)
-    sheet.paste(go_small, (1040, y2 + 130))
+    d.text((1040, y2 + 440), 'game over (1/3.4)', fill=(0, 0, 0), font=F)
+    sheet.paste(go_small, (1040, y2 + 460))
     sheet.save(out, optimize=False)
 
 

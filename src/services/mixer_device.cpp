@@ -4,6 +4,8 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -56,6 +58,48 @@ private:
     bool mixer_ = false;
 };
 
+// A run-on sound plays its chunk looped, and the mixing thread counts the frames it mixes on the
+// sound's channel (an SDL_mixer effect, run under the audio lock). A pass ends `length` frames
+// after it began; the output then runs on for `hold` frames at full level and `fade` frames
+// fading to silence. A play within that tail makes the next pass begin where the output is.
+struct MixerDevice::RunOn {
+    std::int64_t length = 0;
+    std::int64_t hold = 0;
+    std::int64_t fade = 1;
+    int channels = 2;                       // interleaved 16-bit samples per frame
+    std::atomic<std::int64_t> mixed{0};     // frames mixed since the chunk began
+    std::atomic<std::int64_t> pass_end{0};  // the count of `mixed` at which the current pass ends
+
+    bool pass_over() const { return mixed.load() >= pass_end.load(); }
+    bool tail_over() const { return mixed.load() >= pass_end.load() + hold + fade; }
+    bool in_tail() const
+    {
+        const std::int64_t m = mixed.load();
+        const std::int64_t end = pass_end.load();
+        return m >= end && m < end + hold + fade;
+    }
+
+    // The effect: counts the frames and fades the tail. Runs on the mixing thread.
+    static void SDLCALL mix(int /*channel*/, void* stream, int bytes, void* self)
+    {
+        RunOn& r = *static_cast<RunOn*>(self);
+        const int frames = bytes / static_cast<int>(sizeof(Sint16)) / r.channels;
+        const std::int64_t first = r.mixed.fetch_add(frames);
+        const std::int64_t fade_from = r.pass_end.load() + r.hold;
+        if (first + frames <= fade_from) return;
+        auto* samples = static_cast<Sint16*>(stream);
+        for (int i = 0; i < frames; ++i) {
+            const std::int64_t into = first + i - fade_from;
+            if (into < 0) continue;
+            const float gain = into >= r.fade ? 0.0f : 1.0f - static_cast<float>(into) / static_cast<float>(r.fade);
+            for (int c = 0; c < r.channels; ++c) {
+                Sint16& v = samples[i * r.channels + c];
+                v = static_cast<Sint16>(static_cast<float>(v) * gain);
+            }
+        }
+    }
+};
+
 MixerDevice::MixerDevice(std::filesystem::path folder) : MixerDevice(std::move(folder), Options{}) {}
 
 MixerDevice::MixerDevice(std::filesystem::path folder, Options options)
@@ -66,7 +110,11 @@ MixerDevice::MixerDevice(std::filesystem::path folder, Options options)
     if (!output_) std::fprintf(stderr, "tarvik: no audio device (%s); playing silent\n", why.c_str());
 }
 
-MixerDevice::~MixerDevice() = default;
+// Every channel stops, and its effects go, before the run-on states they point to.
+MixerDevice::~MixerDevice()
+{
+    if (output_) Mix_HaltChannel(-1);
+}
 
 MixerDevice::Sound* MixerDevice::sound(const std::string& file)
 {
@@ -92,12 +140,42 @@ MixerDevice::Sound* MixerDevice::sound(const std::string& file)
     return it->second.chunk ? &it->second : nullptr;
 }
 
+MixerDevice::RunOn* MixerDevice::run_on(const std::string& file, Sound& s)
+{
+    if (!s.run_on && options_.run_on.count(file) != 0) {
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        // The effect reads the output's own samples: 16-bit ones only.
+        if (Mix_QuerySpec(&rate, &format, &channels) == 0 || format != AUDIO_S16SYS || channels < 1) return nullptr;
+        auto r = std::make_unique<RunOn>();
+        r->channels = channels;
+        r->length = static_cast<std::int64_t>(s.chunk->alen / (sizeof(Sint16) * static_cast<unsigned>(channels)));
+        r->hold = std::int64_t{std::max(options_.run_on_ms, 0)} * rate / 1000;
+        r->fade = std::max<std::int64_t>(std::int64_t{options_.run_on_fade_ms} * rate / 1000, 1);
+        s.run_on = std::move(r);
+    }
+    return s.run_on.get();
+}
+
 bool MixerDevice::play(const std::string& file)
 {
     Sound* s = sound(file);
     if (s == nullptr) return false;
+    RunOn* r = run_on(file, *s);
+    if (r != nullptr && Mix_Playing(s->channel) != 0 && r->in_tail()) {
+        // Running on past the end of a pass: the next pass begins here, without a break.
+        r->pass_end = r->mixed.load() + r->length;
+        s->open = true;
+        return true;
+    }
     Mix_HaltChannel(s->channel);
-    if (Mix_PlayChannel(s->channel, s->chunk.get(), 0) < 0) return false;
+    if (r != nullptr) {
+        Mix_UnregisterAllEffects(s->channel);
+        r->mixed = 0;
+        r->pass_end = r->length;
+        if (Mix_RegisterEffect(s->channel, &RunOn::mix, nullptr, r) == 0) return false;
+    }
+    if (Mix_PlayChannel(s->channel, s->chunk.get(), r != nullptr ? -1 : 0) < 0) return false;
     s->open = true;
     return true;
 }
@@ -106,8 +184,12 @@ bool MixerDevice::close(const std::string& file)
 {
     const auto it = sounds_.find(file);
     if (it == sounds_.end() || !it->second.open) return false;
-    Mix_HaltChannel(it->second.channel);
-    it->second.open = false;
+    Sound& s = it->second;
+    s.open = false;
+    // A sound running on has already ended its pass; its tail fades out by itself, unless the
+    // play that follows a close carries it on.
+    if (s.run_on && Mix_Playing(s.channel) != 0 && s.run_on->in_tail()) return true;
+    Mix_HaltChannel(s.channel);
     return true;
 }
 
@@ -115,7 +197,12 @@ std::optional<bool> MixerDevice::playing(const std::string& file)
 {
     Sound* s = sound(file);
     if (s == nullptr) return std::nullopt;
-    return Mix_Playing(s->channel) != 0;
+    if (Mix_Playing(s->channel) == 0) return false;
+    if (const RunOn* r = s->run_on.get()) {
+        if (r->tail_over()) Mix_HaltChannel(s->channel);  // faded out: stop mixing silence
+        return !r->pass_over();
+    }
+    return true;
 }
 
 }  // namespace svc

@@ -6,6 +6,13 @@
 // answers false and every status query nullopt. A sound file that is missing or cannot be decoded
 // stays silent too, with at most one line on stderr for it.
 //
+// The engine drone is played again by the game's watchdog only at its first status query after a
+// pass has ended, up to 100 ms late. So that no gap is heard, a sound named in `run_on` plays
+// looped: its status answers "stopped" at the end of each pass all the same, but its output runs on
+// into the next pass, and a play that comes while it runs on carries on from where the output is
+// (the file's end meets its start, so a pass boundary is never heard). A play at any other moment
+// starts from the beginning, as for every sound; without a play the run-on fades out.
+//
 // One MixerDevice at a time per process: SDL_mixer's channels and output are process-wide.
 #pragma once
 
@@ -13,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "services/media.h"
@@ -29,6 +37,11 @@ public:
         std::map<std::string, int> volume_percent{{"prop-plane.wav", 60}};
         int default_volume_percent = 90;
         int chunk_frames = 1024;  // output buffer; smaller starts effects sooner
+        // Sounds the game plays again the moment a pass has ended; their output runs on past the
+        // end of a pass at full level for `run_on_ms`, then fades to silence over `run_on_fade_ms`.
+        std::set<std::string> run_on{"prop-plane.wav"};
+        int run_on_ms = 200;
+        int run_on_fade_ms = 50;
     };
 
     // Sounds are looked up in `folder` by their bare file names.
@@ -41,28 +54,35 @@ public:
     // Whether an audio device was opened.
     bool has_audio() const { return static_cast<bool>(output_); }
 
-    // Halts the file's channel and starts it again from the beginning.
+    // Halts the file's channel and starts it again from the beginning; a run-on sound that is
+    // running on goes on instead.
     bool play(const std::string& file) override;
     // Halts the file's channel and forgets the play; false if it was not open (never played, or
-    // closed since).
+    // closed since). A run-on sound that is running on is left to fade out, unless a play follows.
     bool close(const std::string& file) override;
-    // Whether the file's channel is sounding; nullopt without a device or for an unloadable file.
+    // Whether the file's current pass is sounding; nullopt without a device or for an unloadable
+    // file.
     std::optional<bool> playing(const std::string& file) override;
 
 private:
     struct ChunkFree {
         void operator()(Mix_Chunk* c) const;
     };
+    // Where the mixing thread is in a run-on sound's passes.
+    struct RunOn;
     struct Sound {
         std::unique_ptr<Mix_Chunk, ChunkFree> chunk;  // null: could not be loaded
         int channel = -1;
-        bool open = false;  // played and not closed since
+        bool open = false;              // played and not closed since
+        std::unique_ptr<RunOn> run_on;  // set at the first play of a run-on sound
     };
     // The audio subsystem, the decoders and the opened output, released in reverse order.
     class Output;
 
     // The file's sound, loading it on first use; null if it cannot be loaded.
     Sound* sound(const std::string& file);
+    // The sound's run-on state, made at its first play; null for a sound that does not run on.
+    RunOn* run_on(const std::string& file, Sound& s);
 
     std::filesystem::path folder_;
     Options options_;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -291,9 +292,12 @@ struct IconRow {
     int size;
 };
 
+const IconRow kIcons[] = {
+    {"tarvik-256.png", 256}, {"tarvik-128.png", 128}, {"tarvik-64.png", 64}, {"tarvik-32.png", 32}};
+
 TEST_F(DecodedPictures, IconsAreRgbaWithATransparentSurround)
 {
-    for (const IconRow row : {IconRow{"tarvik-64.png", 64}, IconRow{"tarvik-32.png", 32}}) {
+    for (const IconRow row : kIcons) {
         SCOPED_TRACE(row.file);
         SurfacePtr raw(IMG_Load((kAssets + "/icons/" + row.file).c_str()));
         ASSERT_TRUE(raw) << IMG_GetError();
@@ -306,6 +310,43 @@ TEST_F(DecodedPictures, IconsAreRgbaWithATransparentSurround)
         EXPECT_EQ(alphaAt(s.get(), 0, 0), 0);
         EXPECT_EQ(alphaAt(s.get(), row.size - 1, row.size - 1), 0);
         EXPECT_EQ(alphaAt(s.get(), row.size / 2, row.size / 2), 255);
+    }
+}
+
+// Every icon size shows the same drawing: each larger icon, averaged down to the next smaller
+// size, matches that icon to within a few levels (colours weighted by their opacity).
+TEST_F(DecodedPictures, EveryIconSizeShowsTheSameDrawing)
+{
+    auto premultiplied = [](const IconRow& row) {
+        SurfacePtr raw(IMG_Load((kAssets + "/icons/" + row.file).c_str()));
+        SurfacePtr s(raw ? SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0) : nullptr);
+        std::vector<double> px;
+        if (!s || s->w != row.size || s->h != row.size) return px;
+        for (int y = 0; y < s->h; ++y) {
+            const auto* p = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+            for (int x = 0; x < s->w; ++x, p += 4)
+                for (int c = 0; c < 4; ++c) px.push_back(c < 3 ? p[c] * p[3] / 255.0 : p[3]);
+        }
+        return px;
+    };
+    for (std::size_t i = 0; i + 1 < std::size(kIcons); ++i) {
+        const IconRow big = kIcons[i], small = kIcons[i + 1];
+        SCOPED_TRACE(std::string(big.file) + " against " + small.file);
+        const std::vector<double> b = premultiplied(big), s = premultiplied(small);
+        ASSERT_FALSE(b.empty());
+        ASSERT_FALSE(s.empty());
+        const int f = big.size / small.size;
+        double diff = 0;
+        for (int y = 0; y < small.size; ++y)
+            for (int x = 0; x < small.size; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    double sum = 0;
+                    for (int dy = 0; dy < f; ++dy)
+                        for (int dx = 0; dx < f; ++dx)
+                            sum += b[(static_cast<std::size_t>(y * f + dy) * big.size + (x * f + dx)) * 4 + c];
+                    diff += std::abs(sum / (f * f) - s[(static_cast<std::size_t>(y) * small.size + x) * 4 + c]);
+                }
+        EXPECT_LT(diff / (small.size * small.size * 4), 4.0);
     }
 }
 

@@ -23,8 +23,10 @@ check_tree() {
   done
   for f in share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
            share/icons/hicolor/32x32/apps/tarvik.png share/icons/hicolor/64x64/apps/tarvik.png \
+           share/icons/hicolor/128x128/apps/tarvik.png share/icons/hicolor/256x256/apps/tarvik.png \
            share/man/man6/tarvik.6.gz share/man/man6/tarvik-sim.6.gz \
            share/tarvik/icons/tarvik-32.png share/tarvik/icons/tarvik-64.png \
+           share/tarvik/icons/tarvik-128.png share/tarvik/icons/tarvik-256.png \
            share/tarvik/sounds/prop-plane.wav share/tarvik/sounds/fall.mp3 \
            share/tarvik/sounds/bomb2.mp3 share/tarvik/sounds/bomb.wav \
            share/tarvik/pictures/form2.gif share/tarvik/pictures/form8.gif \
@@ -40,7 +42,7 @@ check_tree() {
   [ -z "$(find "$prefix/share" -type f -perm /111)" ] || fail "executable files under share: $(find "$prefix/share" -type f -perm /111)"
 
   # Icons: PNG of the size their folder names.
-  for size in 32 64; do
+  for size in 32 64 128 256; do
     /usr/bin/python3 - "$prefix/share/icons/hicolor/${size}x${size}/apps/tarvik.png" "$size" <<'PY' || fail "icon ${size}x${size}"
 import struct, sys
 data = open(sys.argv[1], "rb").read(24)
@@ -62,6 +64,8 @@ PY
   grep -qx 'Name=TARVIK' "$desktop" || fail "desktop entry: Name"
   grep -qx 'Exec=tarvik' "$desktop" || fail "desktop entry: Exec"
   grep -qx 'Icon=tarvik' "$desktop" || fail "desktop entry: Icon"
+  # the class SDL gives the game's windows on X11: the program's own name
+  grep -qx 'StartupWMClass=tarvik' "$desktop" || fail "desktop entry: StartupWMClass"
   grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || fail "desktop entry: Categories"
 
   # The AppStream metadata: valid without the network, and tied to the desktop entry.

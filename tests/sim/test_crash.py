@@ -2,7 +2,7 @@
 import random
 import unittest
 
-from simlib import SEA, SimCase, play, sprite
+from simlib import SEA, SimCase, play, run, sprite
 
 RESET = {2: (472, 480), 3: (95, 168), 4: (920, 672), 5: (552, -280)}  # Left, Top
 
@@ -85,6 +85,18 @@ class CollisionSamples(SimCase):
             l, t, _, _ = box(d, 4)
             overlapping += l == 920 and 230 < t < 730
         self.assertGreater(overlapping, 3)  # the fighter did pass through the plane
+
+    def test_the_checks_keep_their_beat_from_launch_not_from_start(self):
+        # Left alone, the fighter above the plane is caught by the first check that finds it
+        # inside. The checks fall on whole multiples of 1.5 s of the program's clock, however
+        # late Start came: Start at 100 is caught 1.4 s later, at 1500.
+        for start, crash in ((0, 1500), (100, 1500), (1600, 3000), (2900, 4500)):
+            lines = [f"{start} click Form11 500 660"] + [f"{t} dump" for t in range(start, start + 3001, 100)]
+            lines += [f"{t} dump" for t in (crash - 1, crash)]
+            r = run(sorted(lines, key=lambda l: int(l.split()[0])))
+            first = next(d["t"] for d in r.dumps if d["vars"]["CrashFrame"] == 1)
+            self.assertEqual(first, crash, f"Start at {start}")
+            self.assertEqual(r.at(crash - 1)["vars"]["CrashFrame"], 0, f"Start at {start}")
 
 
 class CrashSequence(SimCase):

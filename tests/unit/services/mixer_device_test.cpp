@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -229,5 +231,165 @@ INSTANTIATE_TEST_SUITE_P(Files, MixerLoudness,
                                  [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
                              return n;
                          });
+
+// ------------------------------------------------------------------ the drone's run-on
+
+// A sound the game plays again as soon as a pass has ended (the engine drone) runs on past the end
+// of each pass, while its status answers "stopped" all the same; what is really mixed is read back
+// from SDL's "disk" driver (16-bit stereo at 44.1 kHz, paced like a sound card).
+class MixerRunOn : public ::testing::Test {
+protected:
+    static constexpr int kRate = 44100;
+    static constexpr int kLoud = 15000;  // the test tones' loud part, at the default 90 % volume
+    static constexpr int kQuiet = 100;   // at or below: silence
+
+    // A WAV of `loud_frames` of a square wave at 0.8 of full scale, then `soft_frames` at 0.2.
+    static std::string tone(std::uint32_t loud_frames, std::uint32_t soft_frames = 0)
+    {
+        std::string out = wav_bytes(kRate, 2, 16, loud_frames, 0.8);
+        const std::string soft = wav_bytes(kRate, 2, 16, soft_frames, 0.2);
+        out += soft.substr(44);  // both have the plain 44-byte header
+        const std::uint32_t data = (loud_frames + soft_frames) * 4;
+        std::string sizes;
+        svc_test::put_le(sizes, 36 + data, 4);
+        svc_test::put_le(sizes, data, 4);
+        out.replace(4, 4, sizes.substr(0, 4));
+        out.replace(40, 4, sizes.substr(4, 4));
+        return out;
+    }
+
+    svc::MixerDevice::Options options(bool run_on) const
+    {
+        svc::MixerDevice::Options o;
+        o.run_on = run_on ? std::set<std::string>{"tone.wav"} : std::set<std::string>{};
+        return o;
+    }
+
+    // The left channel of what was mixed, once the device has gone.
+    std::vector<int> output() const
+    {
+        std::vector<int> left;
+        const std::optional<std::string> bytes = read_file(raw);
+        if (!bytes) return left;
+        for (std::size_t i = 0; i + 3 < bytes->size(); i += 4) {
+            std::int16_t v = 0;
+            std::memcpy(&v, bytes->data() + i, 2);
+            left.push_back(v);
+        }
+        return left;
+    }
+    static std::size_t first_above(const std::vector<int>& s, int level)
+    {
+        const auto it = std::find_if(s.begin(), s.end(), [&](int v) { return std::abs(v) > level; });
+        return static_cast<std::size_t>(it - s.begin());
+    }
+    static std::size_t last_above(const std::vector<int>& s, int level)
+    {
+        const auto it = std::find_if(s.rbegin(), s.rend(), [&](int v) { return std::abs(v) > level; });
+        return it == s.rend() ? 0 : static_cast<std::size_t>(s.rend() - it) - 1;
+    }
+    // The longest run of frames at or below `level` in [from, to).
+    static std::size_t longest_run_at_or_below(const std::vector<int>& s, std::size_t from, std::size_t to, int level)
+    {
+        std::size_t best = 0, run = 0;
+        for (std::size_t i = from; i < to && i < s.size(); ++i) {
+            run = std::abs(s[i]) <= level ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+        return best;
+    }
+
+    TempDir dir;
+    std::filesystem::path raw = dir / "out.raw";
+    ScopedEnv driver{"SDL_AUDIODRIVER", "disk"};
+    ScopedEnv out{"SDL_DISKAUDIOFILE", raw.string()};
+};
+
+// The game's watchdog, made quicker: every 10 ms, a stopped sound is closed and played again.
+// Each pass still ends as the status says; only a sound named to run on carries on without a gap.
+TEST_F(MixerRunOn, RestartsAfterEachPassAreSeamlessOnlyForARunOnSound)
+{
+    struct Case {
+        bool run_on;
+        std::size_t min_gap, max_gap;  // the longest silence between the first and the last sound
+    };
+    for (const Case c : {Case{true, 0, kRate / 1000}, Case{false, kRate / 200, kRate}}) {
+        SCOPED_TRACE(c.run_on ? "run-on" : "plain");
+        write_file(dir / "tone.wav", tone(kRate / 5));  // 200 ms
+        int restarts = 0;
+        {
+            svc::MixerDevice device(dir.path(), options(c.run_on));
+            ASSERT_TRUE(device.play("tone.wav"));
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1300);
+            while (std::chrono::steady_clock::now() < end) {
+                if (device.playing("tone.wav") == false) {
+                    ++restarts;
+                    EXPECT_TRUE(device.close("tone.wav"));
+                    ASSERT_TRUE(device.play("tone.wav"));
+                    EXPECT_EQ(device.playing("tone.wav"), true);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        EXPECT_GE(restarts, 4) << "the status did not answer stopped once a pass";
+        EXPECT_LE(restarts, 7);
+        const std::vector<int> s = output();
+        const std::size_t gap = longest_run_at_or_below(s, first_above(s, kQuiet), last_above(s, kQuiet), kQuiet);
+        EXPECT_GE(gap, c.min_gap);
+        EXPECT_LE(gap, c.max_gap);
+    }
+}
+
+// A play while a pass is still sounding (as at the start of a game) starts it from the beginning:
+// the loud first half comes back before the soft second half has ended.
+TEST_F(MixerRunOn, APlayDuringAPassStartsItFromTheBeginning)
+{
+    write_file(dir / "tone.wav", tone(kRate * 3 / 10, kRate * 3 / 10));  // 300 ms loud, 300 ms soft
+    {
+        svc::MixerDevice device(dir.path(), options(true));
+        ASSERT_TRUE(device.play("tone.wav"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(450));
+        ASSERT_EQ(device.playing("tone.wav"), true);
+        ASSERT_TRUE(device.play("tone.wav"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    const std::vector<int> s = output();
+    const std::size_t loud = first_above(s, kLoud);
+    ASSERT_LT(loud, s.size());
+    std::size_t soft_from = loud;
+    while (soft_from < s.size() && std::abs(s[soft_from]) > kLoud) ++soft_from;
+    const std::size_t soft_to =
+        std::find_if(s.begin() + static_cast<long>(soft_from), s.end(), [](int v) { return std::abs(v) > kLoud; }) -
+        s.begin();
+    ASSERT_LT(soft_to, s.size()) << "the beginning did not come back";
+    EXPECT_LT(soft_to - soft_from, static_cast<std::size_t>(kRate / 4)) << "it ran on through the soft half";
+}
+
+// Played once and left alone, a run-on sound answers stopped at the end of its pass, sounds on for
+// the run-on and its fade, and then falls silent for good.
+TEST_F(MixerRunOn, WithoutARestartTheRunOnFadesOut)
+{
+    write_file(dir / "tone.wav", tone(kRate / 10));  // 100 ms
+    const svc::MixerDevice::Options o = options(true);
+    {
+        svc::MixerDevice device(dir.path(), o);
+        ASSERT_TRUE(device.play("tone.wav"));
+        ASSERT_TRUE(eventually([&] { return device.playing("tone.wav") == false; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_EQ(device.playing("tone.wav"), false);
+        EXPECT_TRUE(device.close("tone.wav"));
+    }
+    const std::vector<int> s = output();
+    const std::size_t first = first_above(s, kQuiet);
+    const std::size_t last = last_above(s, kQuiet);
+    ASSERT_LT(first, s.size());
+    const std::size_t pass = kRate / 10;
+    const std::size_t hold = static_cast<std::size_t>(o.run_on_ms) * kRate / 1000;
+    const std::size_t fade = static_cast<std::size_t>(o.run_on_fade_ms) * kRate / 1000;
+    EXPECT_GE(last - first, pass + hold) << "sounded " << last - first << " frames";
+    EXPECT_LE(last - first, pass + hold + fade) << "sounded " << last - first << " frames";
+    EXPECT_GT(s.size() - last, static_cast<std::size_t>(kRate / 10)) << "not silent after the fade";
+    EXPECT_EQ(longest_run_at_or_below(s, first, last, kQuiet), 0u);
+}
 
 }  // namespace
