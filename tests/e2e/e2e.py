@@ -33,7 +33,8 @@ def check(cond, message):
 
 
 class Xvfb:
-    """An X server of our own on a free display number (never assumes :99)."""
+    """An X server of our own on a free display number (never assumes :99). It never resets:
+    a server that resets as its last client leaves refuses a game that connects just then."""
 
     def __init__(self, width=1920, height=1080, core_fonts=True):
         self.size = f"{width}x{height}x24"
@@ -44,7 +45,7 @@ class Xvfb:
     def __enter__(self):
         r, w = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", self.size, "-nolisten", "tcp"] + self.font_path,
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", self.size, "-nolisten", "tcp", "-noreset"] + self.font_path,
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         number = b""

@@ -103,7 +103,7 @@ cat >"$root/tmp/start-game.sh" <<'GAME'
 #!/bin/sh
 set -eu
 exec 3>/tmp/displayfd
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >/tmp/xvfb.log 2>&1 &
 echo $! >/tmp/xvfb.pid
 for i in $(seq 100); do [ -s /tmp/displayfd ] && break; sleep 0.1; done
 display=:$(head -n1 /tmp/displayfd)

@@ -82,7 +82,7 @@ in_root() {
 
 echo "== ./dev play: installs, builds, puts up the title window"
 exec 3>"$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 for i in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.1; done
