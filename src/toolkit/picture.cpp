@@ -249,7 +249,7 @@ private:
     }
 
     MemorySource src_;
-    const std::string& name_;
+    std::string name_;
     GifHandle gif_;
 };
 

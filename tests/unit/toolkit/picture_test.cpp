@@ -178,8 +178,11 @@ struct GifPlan {
         EXPECT_EQ(EGifPutImageDesc(gif, left, top, w, h, interlace, local_table ? map : nullptr), GIF_OK);
         std::vector<int> rows;
         if (interlace) {
-            for (int start : {0, 4, 2, 1})
-                for (int y = start; y < h; y += start == 0 ? 8 : start == 4 ? 8 : start == 2 ? 4 : 2) rows.push_back(y);
+            const struct {
+                int start, step;
+            } passes[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
+            for (const auto& pass : passes)
+                for (int y = pass.start; y < h; y += pass.step) rows.push_back(y);
         } else {
             for (int y = 0; y < h; ++y) rows.push_back(y);
         }
@@ -278,6 +281,9 @@ TEST(MadePictures, FromMemoryAsFromTheFile)
     EXPECT_EQ(checked.width, 7);
     EXPECT_EQ(checked.height, 9);
     EXPECT_TRUE(checked.argb.empty());
+    // The smallest hand-made one: index 0 see-through, index 1 red.
+    const std::span<const std::uint8_t> two(reinterpret_cast<const std::uint8_t*>(tiny.data()), tiny.size());
+    EXPECT_EQ(first_difference(tk::decode_gif(two, "tiny.gif"), tk::Bitmap{2, 1, {0u, 0xFFFF0000u}}), "");
 }
 
 // ------------------------------------------------------------------ bad files
