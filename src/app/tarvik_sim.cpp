@@ -287,7 +287,7 @@ int run(int argc, char** argv)
         }
     }
     app::AssetDirs dirs = app::asset_dirs(assets_root);
-    dirs.decode = tk::check_gif_file;  // nothing is drawn here: the files are checked, not decoded
+    dirs.decode = tk::check_gif_file;  // nothing is drawn: each file is decoded and checked, no pixels kept
 
     TempDir own_data;
     if (data_dir.empty()) {
