@@ -209,7 +209,7 @@ TEST(WriteProfileFile, RoundTripsTheWholeNumberRange)
     TempDir dir;
     const auto file = dir / "tarvik.ini";
     for (const std::int32_t n : {0, 1, 120, -5, INT32_MAX, INT32_MIN}) {
-        ASSERT_TRUE(svc::write_profile_string(file, "SECTION", "KEY", svc::number_text(n)));
+        ASSERT_TRUE(svc::write_profile_string(file, "SECTION", "KEY", std::to_string(n)));
         EXPECT_EQ(svc::read_profile_int(file, "SECTION", "KEY", kDefault), n);
     }
 }
@@ -466,20 +466,5 @@ TEST_P(WriteBadArgs, AreRefusedAndTouchNothing)
 
 INSTANTIATE_TEST_SUITE_P(Refused, WriteBadArgs, ::testing::ValuesIn(kBadArgs),
                          [](const auto& p) { return std::string(p.param.name); });
-
-// ---------------------------------------------------------------- number text
-
-TEST(NumberText, BlankForZeroAndPositiveMinusForNegative)
-{
-    const std::pair<std::int64_t, const char*> cases[] = {
-        {0, " 0"},
-        {120, " 120"},
-        {-5, "-5"},
-        {INT32_MAX, " 2147483647"},
-        {INT64_MAX, " 9223372036854775807"},
-        {INT64_MIN, "-9223372036854775808"},
-    };
-    for (const auto& [n, text] : cases) EXPECT_EQ(svc::number_text(n), text) << n;
-}
 
 }  // namespace
