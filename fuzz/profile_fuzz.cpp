@@ -7,14 +7,15 @@
 //           other names); bit 4: no file at all (the write creates it)
 //   [5]     a disk fault to play out during the write (see Fault), 0 for none
 //   [6]     on which call of that kind the fault strikes (0 = first)
-//   [7]     bit 0: write as a best score (raise_profile_number: never below the stored number)
+//   [7]     bit 0: write as a best score (raise_profile_number: only above the stored number)
 //
 // After the write:
 //   - it succeeded: reading the key gives the value back, and the old text is kept byte for
 //     byte around the change; the change is either the key's value on its own line (after its
 //     '=', no line end touched) or an insertion made only of the section line, the key line and
 //     line ends;
-//   - as a best score, when the file held a larger number: the file is exactly what it was;
+//   - as a best score, when the file held the same or a larger number: the file is exactly what
+//     it was;
 //   - it failed: the file is exactly what it was;
 //   - either way no temporary file is left in the folder.
 #include <fcntl.h>
@@ -206,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t read_a = svc::read_profile_int(file, section, key, 7);
     const bool stored = read_a == svc::read_profile_int(file, section, key, 9);
     const bool never_lower = (head[7] & 1) != 0;
-    const bool keeps_stored = never_lower && stored && read_a > value;
+    const bool keeps_stored = never_lower && stored && read_a >= value;
 
     Injector inj;
     inj.fault = static_cast<Fault>(head[5] % static_cast<std::uint8_t>(Fault::Count));
@@ -217,7 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string after;
     const bool exists = get_file(file, after);
     if (ok && keeps_stored) {
-        FUZZ_CHECK(exists && after == before, "a best score lower than the stored %d changed the file", read_a);
+        FUZZ_CHECK(exists && after == before, "a best score not above the stored %d changed the file", read_a);
     } else if (ok) {
         FUZZ_CHECK(exists, "the write succeeded but left no file");
         const std::int32_t got = svc::read_profile_int(file, section, key, sentinel);

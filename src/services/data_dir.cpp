@@ -15,8 +15,7 @@ std::optional<fs::path> data_home(const char* xdg_data_home, const char* home, s
 {
     if (xdg_data_home != nullptr && fs::path(xdg_data_home).is_absolute()) return fs::path(xdg_data_home);
     if (home != nullptr && fs::path(home).is_absolute()) return fs::path(home) / ".local" / "share";
-    why = home == nullptr || *home == '\0' ? "HOME is not set" : "HOME is not an absolute path";
-    if (xdg_data_home != nullptr && *xdg_data_home != '\0') why += ", nor is XDG_DATA_HOME";
+    why = "neither XDG_DATA_HOME nor HOME is an absolute path";
     return std::nullopt;
 }
 

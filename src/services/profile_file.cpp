@@ -419,10 +419,11 @@ bool write_profile_string(const fs::path& file, std::string_view section, std::s
         return fail(read_err == EINVAL ? "not a regular file" : std::strerror(read_err));
     }
     // What is stored now counts, not what was read at start-up: another game, or the player,
-    // may have stored a higher number since. It stays, and so does every byte of the file.
+    // may have stored a higher number since. It stays, and so does every byte of the file; an
+    // equal number is not written again either (its text may carry more than the number).
     if (never_lower) {
         const std::optional<std::int32_t> stored = stored_number(text, section, key);
-        if (stored && *stored > *ours) return true;
+        if (stored && *stored >= *ours) return true;
     }
     struct stat old {};
     if (existed && ::stat(target->c_str(), &old) != 0) return fail(std::strerror(errno));

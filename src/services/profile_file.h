@@ -60,10 +60,11 @@ std::int32_t read_profile_int(const std::filesystem::path& file, std::string_vie
 bool write_profile_string(const std::filesystem::path& file, std::string_view section, std::string_view key,
                           std::string_view value);
 
-// For a best score: stores the number text `value` as write_profile_string does, unless the value
-// stored now (read again at the write, by the rules above) is a larger number than `value` reads
-// as; then the file is left exactly as it is, and the answer is true as well. An empty, missing
-// or unreadable stored value counts as smaller. A `value` that is not a number is refused.
+// For a best score: stores the number text `value` as write_profile_string does, but only when it
+// reads as a larger number than the value stored now (read again at the write, by the rules
+// above); otherwise the file is left exactly as it is, and the answer is true as well. A missing
+// key or an empty value counts as smaller than any number. A `value` that is not a number is
+// refused.
 bool raise_profile_number(const std::filesystem::path& file, std::string_view section, std::string_view key,
                           std::string_view value);
 
