@@ -17,7 +17,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
-from e2e import Failure, Game, Xvfb, check, click, close, wait_window  # noqa: E402
+from e2e import Failure, Game, Xvfb, check, click, close, find_window, wait_window  # noqa: E402
 
 START = (516, 668)
 OTHER = "; the player's own notes\n[window]\nx=10\n"
@@ -38,10 +38,23 @@ def read(path):
         return f.read()
 
 
+def start(display, game):
+    """Presses Start on the game's title window; returns the play field's window id. On a busy
+    machine a click that comes as the title is being mapped can be lost: while the title is
+    still up, it is pressed again."""
+    attempts = 3
+    for attempt in range(1, attempts + 1):
+        wid, _, _ = wait_window(display, "TARVIK", game)
+        click(display, wid, *START)
+        try:
+            return wait_window(display, "Form1", game, timeout=5.0)[0]
+        except Failure:
+            if attempt == attempts or find_window(display, "TARVIK") is None:
+                raise
+
+
 def play_a_little(xs, game):
-    wid, _, _ = wait_window(xs.display, "TARVIK", game)
-    click(xs.display, wid, *START)
-    fid, _, _ = wait_window(xs.display, "Form1", game)
+    fid = start(xs.display, game)
     time.sleep(0.3)  # a few points
     return fid
 
@@ -98,18 +111,14 @@ def two_games_on_one_file(args, work):
             wait_window(xb.display, "TARVIK", b)
             check(not os.path.exists(path), "a file before either game played")
             a = Game(args.tarvik, os.path.join(work, "a"), xa.display, {"XDG_DATA_HOME": data})
-            wid, _, _ = wait_window(xa.display, "TARVIK", a)
-            click(xa.display, wid, *START)
-            fid, _, _ = wait_window(xa.display, "Form1", a)
+            fid = start(xa.display, a)
             time.sleep(3.0)
             close(args, xa.display, fid)
             check(a.wait(2.0) == 0, f"A: no clean exit: {a.errors()}")
             a_score = stored_score(read(path), "after A")
             check(a_score > 15, f"A kept only {a_score} after 3 s of play")
 
-            wid, _, _ = wait_window(xb.display, "TARVIK", b)
-            click(xb.display, wid, *START)
-            fid, _, _ = wait_window(xb.display, "Form1", b)
+            fid = start(xb.display, b)
             time.sleep(0.5)
             close(args, xb.display, fid)
             check(b.wait(2.0) == 0, f"B: no clean exit: {b.errors()}")
@@ -235,7 +244,7 @@ def data_folder(args, work):
                 said = "tarvik: no folder for the best score" in err
                 check(said == (where is None), f"{name}: stderr: {err!r}")
             except Failure as e:
-                failures.append(str(e))
+                failures.append(f"{name}: {e}")
             finally:
                 game.stop()
     check(not failures, "; ".join(failures))
