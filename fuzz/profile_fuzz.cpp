@@ -7,13 +7,15 @@
 //           other names); bit 4: no file at all (the write creates it)
 //   [5]     a disk fault to play out during the write (see Fault), 0 for none
 //   [6]     on which call of that kind the fault strikes (0 = first)
-//   [7]     unused
+//   [7]     bit 0: write as a best score (raise_profile_number: only above the stored number)
 //
 // After the write:
 //   - it succeeded: reading the key gives the value back, and the old text is kept byte for
 //     byte around the change; the change is either the key's value on its own line (after its
 //     '=', no line end touched) or an insertion made only of the section line, the key line and
 //     line ends;
+//   - as a best score, when the file held the same or a larger number: the file is exactly what
+//     it was;
 //   - it failed: the file is exactly what it was;
 //   - either way no temporary file is left in the folder.
 #include <fcntl.h>
@@ -201,16 +203,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)svc::read_profile_int(file, "SECTION", "KEY", 0);
     const std::int32_t sentinel = value == 7 ? 8 : 7;
     const std::int32_t old_value = svc::read_profile_int(file, section, key, sentinel);
+    // The stored number, if any: two different defaults both come back only for a missing one.
+    const std::int32_t read_a = svc::read_profile_int(file, section, key, 7);
+    const bool stored = read_a == svc::read_profile_int(file, section, key, 9);
+    const bool never_lower = (head[7] & 1) != 0;
+    const bool keeps_stored = never_lower && stored && read_a >= value;
 
     Injector inj;
     inj.fault = static_cast<Fault>(head[5] % static_cast<std::uint8_t>(Fault::Count));
     inj.strike_at = head[6] % 4;
-    const std::string text = svc::number_text(value);
-    const bool ok = svc::detail::write_profile_string(file, section, key, text, faulty_ops(inj));
+    const std::string text = value < 0 ? std::to_string(value) : " " + std::to_string(value);
+    const bool ok = svc::detail::write_profile_string(file, section, key, text, faulty_ops(inj), never_lower);
 
     std::string after;
     const bool exists = get_file(file, after);
-    if (ok) {
+    if (ok && keeps_stored) {
+        FUZZ_CHECK(exists && after == before, "a best score not above the stored %d changed the file", read_a);
+    } else if (ok) {
         FUZZ_CHECK(exists, "the write succeeded but left no file");
         const std::int32_t got = svc::read_profile_int(file, section, key, sentinel);
         FUZZ_CHECK(got == value, "wrote '%s', read back %d (was %d)", text.c_str(), got, old_value);

@@ -2,6 +2,9 @@
 
 #include "services/profile_file.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <fstream>
 #include <system_error>
 
@@ -53,28 +56,45 @@ std::filesystem::path find_assets(const std::filesystem::path& exe_dir, std::vec
     return {};
 }
 
-namespace {
-// Only a bare file name may be used: nothing in a name can lead out of the folder.
-bool bare_name(std::string_view file)
+void SoundCommands::play(std::string_view file) { (void)media_.send("play \"" + std::string(file) + "\"", nullptr, 0); }
+
+void SoundCommands::close(std::string_view file)
 {
-    return !file.empty() && file != "." && file != ".." && file.find('/') == std::string_view::npos &&
-           file.find('\0') == std::string_view::npos;
+    (void)media_.send("close \"" + std::string(file) + "\"", nullptr, 0);
 }
+
+play::SoundState SoundCommands::state(std::string_view file)
+{
+    std::array<char, 20> reply;
+    reply.fill(' ');
+    (void)media_.send("status \"" + std::string(file) + "\" mode", reply.data(), reply.size());
+    // The reply ends at its first NUL; a reply without one counts as nothing. The mode word is
+    // read without regard to letter case.
+    const auto end = std::find(reply.begin(), reply.end(), '\0');
+    if (end == reply.end()) return play::SoundState::unknown;
+    std::string mode(reply.begin(), end);
+    for (char& c : mode) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (mode == "playing") return play::SoundState::playing;
+    if (mode == "stopped") return play::SoundState::stopped;
+    return play::SoundState::unknown;
+}
+
+namespace {
+constexpr std::string_view kBestScoreFile = "tarvik.ini";
+constexpr std::string_view kBestScoreSection = "SECTION";
+constexpr std::string_view kBestScoreKey = "KEY";
 }  // namespace
 
-std::int32_t ProfileInDir::get_int(std::string_view section, std::string_view key, std::int32_t def,
-                                   std::string_view file)
-{
-    if (!bare_name(file)) return def;
-    return svc::read_profile_int(dir_ / std::string(file), section, key, def);
-}
+BestScoreFile::BestScoreFile(std::filesystem::path dir) : file_(std::move(dir) / kBestScoreFile) {}
 
-bool ProfileInDir::write_string(std::string_view section, std::string_view key, std::string_view value,
-                                std::string_view file)
+std::int32_t BestScoreFile::load() { return svc::read_profile_int(file_, kBestScoreSection, kBestScoreKey, 0); }
+
+void BestScoreFile::save(std::int32_t best)
 {
-    writes.emplace_back(value);
-    if (!bare_name(file)) return false;
-    return svc::write_profile_string(dir_ / std::string(file), section, key, value);
+    const std::string text = play::number_text(best);
+    writes.push_back(text);
+    // The outcome is not looked at: a failed write leaves the file as it was, after a line on stderr.
+    (void)svc::raise_profile_number(file_, kBestScoreSection, kBestScoreKey, text);
 }
 
 }  // namespace app

@@ -32,27 +32,49 @@ inline constexpr const char* build_tree_note = "tarvik-source-assets";
 // then the configured install prefix. `looked_in` lists every place tried, for the message.
 std::filesystem::path find_assets(const std::filesystem::path& exe_dir, std::vector<std::string>& looked_in);
 
-// The hi-score file by bare name in one folder. A name with a folder part is refused.
-class ProfileInDir : public play::ProfileFile {
+// Sound command texts to a sound device (see services/media.h): a command, a reply buffer and
+// its length; returns the command's result code.
+class MediaCommands {
 public:
-    explicit ProfileInDir(std::filesystem::path dir) : dir_(std::move(dir)) {}
-    std::int32_t get_int(std::string_view section, std::string_view key, std::int32_t def,
-                         std::string_view file) override;
-    bool write_string(std::string_view section, std::string_view key, std::string_view value,
-                      std::string_view file) override;
-    const std::filesystem::path& dir() const { return dir_; }
+    virtual ~MediaCommands() = default;
+    virtual int send(std::string_view command, char* reply, std::size_t reply_length) = 0;
+};
 
-    // Every value text written, for the driver's dump.
+// The game's sounds as sound command texts: `play "F"`, `close "F"` and `status "F" mode`, the
+// last with a reply buffer of 20 characters.
+class SoundCommands final : public play::Sounds {
+public:
+    explicit SoundCommands(MediaCommands& media) : media_(media) {}
+    void play(std::string_view file) override;
+    void close(std::string_view file) override;
+    play::SoundState state(std::string_view file) override;
+
+private:
+    MediaCommands& media_;
+};
+
+// The best score in the hi-score file "tarvik.ini" of one folder: key "KEY" of section
+// "SECTION", its value a number text (" 120"). A save never lowers what the file holds at
+// that moment (another game may have stored a higher score since this one started).
+class BestScoreFile final : public play::BestScore {
+public:
+    explicit BestScoreFile(std::filesystem::path dir);
+    std::int32_t load() override;
+    void save(std::int32_t best) override;
+    const std::filesystem::path& file() const { return file_; }
+
+    // Every value text the game saved, for the driver's dump.
     std::vector<std::string> writes;
 
 private:
-    std::filesystem::path dir_;
+    std::filesystem::path file_;
 };
 
 struct Assembly {
-    Assembly(tk::Application& app, const AssetDirs& dirs, play::MediaCommands& media, play::ProfileFile& profile)
-        : screens(app, dirs.pictures, dirs.decode), game(screens, media, profile)
+    Assembly(tk::Application& app, const AssetDirs& dirs, MediaCommands& media, play::BestScore& best)
+        : sounds(media), screens(app, dirs.pictures, dirs.decode), game(screens, sounds, best)
     {}
+    SoundCommands sounds;
     screens::Screens screens;
     play::Game game;
 

@@ -2,7 +2,7 @@
 //
 // The pictures, icons and sounds are looked for beside the program (../share/tarvik),
 // then in the install prefix, then in the source tree; the best score is kept in the
-// player's data folder ($XDG_DATA_HOME/tarvik/tarvik.ini).
+// player's data folder ($XDG_DATA_HOME/tarvik/tarvik.ini, see services/data_dir.h).
 #include "app/assembly.h"
 #include "services/data_dir.h"
 #include "services/media.h"
@@ -37,7 +37,7 @@ void report(const std::string& text)
 // The sound commands, played through SDL_mixer. The device is opened on the first command
 // (at Start): the title window neither waits for the audio output nor keeps its mixing
 // thread busy while the player looks at it.
-class MixerMedia : public play::MediaCommands {
+class MixerMedia : public app::MediaCommands {
 public:
     explicit MixerMedia(std::filesystem::path folder) : folder_(std::move(folder)) {}
     int send(std::string_view command, char* reply, std::size_t reply_length) override
@@ -56,13 +56,10 @@ private:
 };
 
 // Without a data folder the best score cannot be kept: it reads as 0 and is not written.
-class NoProfile : public play::ProfileFile {
+class NoBestScore : public play::BestScore {
 public:
-    std::int32_t get_int(std::string_view, std::string_view, std::int32_t def, std::string_view) override
-    {
-        return def;
-    }
-    bool write_string(std::string_view, std::string_view, std::string_view, std::string_view) override { return false; }
+    std::int32_t load() override { return 0; }
+    void save(std::int32_t) override {}
 };
 
 // A hang-up (the terminal the game was started from closes) ends the game as a terminate
@@ -105,17 +102,17 @@ int run()
     }
     const app::AssetDirs dirs = app::asset_dirs(root);
 
-    std::unique_ptr<play::ProfileFile> profile;
+    std::unique_ptr<play::BestScore> best;
     if (const auto data = svc::player_data_dir())
-        profile = std::make_unique<app::ProfileInDir>(*data);
+        best = std::make_unique<app::BestScoreFile>(*data);
     else
-        profile = std::make_unique<NoProfile>();
+        best = std::make_unique<NoBestScore>();
 
     tk::Application application;
     tk::sdl::FontLibrary fonts;
     tk::sdl::SdlBackend backend(application, fonts, dirs.icons);
     MixerMedia media(dirs.sounds);
-    app::Assembly game(application, dirs, media, *profile);
+    app::Assembly game(application, dirs, media, *best);
 
     try {
         backend.open_fonts();

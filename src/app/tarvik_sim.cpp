@@ -28,7 +28,7 @@
 namespace {
 
 // Every command sent goes into the dump, then to the virtual device.
-class RecordingMedia : public play::MediaCommands {
+class RecordingMedia : public app::MediaCommands {
 public:
     explicit RecordingMedia(svc::MediaDevice& device) : device_(device) {}
     int send(std::string_view command, char* reply, std::size_t reply_length) override
@@ -305,7 +305,7 @@ int run(int argc, char** argv)
     svc::VirtualDevice device([&] { return application.now(); },
                               [&](const std::string& file) { return svc::sound_length_ms(dirs.sounds / file); });
     RecordingMedia media(device);
-    app::ProfileInDir profile(data_dir);
+    app::BestScoreFile profile(data_dir);
     app::Assembly game(application, dirs, media, profile);
 
     app::OutputBuffer out(stdout);

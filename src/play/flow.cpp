@@ -3,22 +3,12 @@
 
 namespace play {
 
-namespace {
-constexpr std::string_view hiscore_file = "tarvik.ini";
-constexpr std::string_view hiscore_section = "SECTION";
-constexpr std::string_view hiscore_key = "KEY";
-}  // namespace
-
-void Game::save_hiscore()
-{
-    // The outcome is not looked at: a failed write leaves the file as it was.
-    (void)profile_.write_string(hiscore_section, hiscore_key, number_text(vars.HiScore), hiscore_file);
-}
+void Game::save_hiscore() { best_.save(vars.HiScore); }
 
 // The program starts: read the best score, keep the play field hidden, show the title.
 void Game::Form1_Load()
 {
-    vars.HiScore = profile_.get_int(hiscore_section, hiscore_key, 0, hiscore_file);
+    vars.HiScore = best_.load();
     f_.form.Hide();
     s_.Form11.form.Show();
 }

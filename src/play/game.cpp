@@ -14,8 +14,8 @@ std::int32_t add_points(std::int32_t score, std::int64_t points)
     return static_cast<std::int32_t>(sum > top ? top : sum < bottom ? bottom : sum);
 }
 
-Game::Game(screens::Screens& screens, MediaCommands& media, ProfileFile& profile)
-    : s_(screens), f_(screens.Form1), media_(media), profile_(profile)
+Game::Game(screens::Screens& screens, Sounds& sounds, BestScore& best)
+    : s_(screens), f_(screens.Form1), sounds_(sounds), best_(best)
 {
     f_.form.LoadEvent = [this] { Form1_Load(); };
     f_.form.UnloadEvent = [this] { Form1_Unload(); };

@@ -1,7 +1,7 @@
 // The rules of the game: one handler per control event, each doing its steps in the
 // game's own order. The rules reach the screen only through the forms layer's controls,
-// sounds only through media command texts, and the best score only through the
-// profile-file calls below, so the same code runs in the game and in the driver.
+// sounds only through Sounds and the stored best score only through BestScore, so the
+// same code runs in the game and in the driver.
 #pragma once
 
 #include "screens/windows.h"
@@ -26,22 +26,33 @@ struct GameState {
     int ShipsSunk = 0;
 };
 
-// The media command interface: a command text, a reply buffer and its length; returns
-// a result code that the game never looks at.
-class MediaCommands {
-public:
-    virtual ~MediaCommands() = default;
-    virtual int send(std::string_view command, char* reply, std::size_t reply_length) = 0;
+// What a sound is doing, as far as the sound device can tell.
+enum class SoundState {
+    playing,
+    stopped,
+    unknown,  // the device cannot tell: the file cannot be loaded, or there is no device
 };
 
-// The section-and-key settings file by file name.
-class ProfileFile {
+// The game's sounds, each named by its file name ("bomb.wav"). Whatever the device makes of a
+// request, the game goes on: a sound that cannot play stays silent.
+class Sounds {
 public:
-    virtual ~ProfileFile() = default;
-    virtual std::int32_t get_int(std::string_view section, std::string_view key, std::int32_t def,
-                                 std::string_view file) = 0;
-    virtual bool write_string(std::string_view section, std::string_view key, std::string_view value,
-                              std::string_view file) = 0;
+    virtual ~Sounds() = default;
+    // (Re)starts the sound from its beginning.
+    virtual void play(std::string_view file) = 0;
+    // Stops the sound.
+    virtual void close(std::string_view file) = 0;
+    virtual SoundState state(std::string_view file) = 0;
+};
+
+// The best score kept between runs.
+class BestScore {
+public:
+    virtual ~BestScore() = default;
+    // The stored best score; 0 when none is stored.
+    virtual std::int32_t load() = 0;
+    // Keeps `best` as the stored best score; a failure leaves what was stored.
+    virtual void save(std::int32_t best) = 0;
 };
 
 // The number text of the HUD and the hi-score file: " 120", " 0", "-5".
@@ -51,14 +62,14 @@ std::int32_t add_points(std::int32_t score, std::int64_t points);
 
 class Game {
 public:
-    Game(screens::Screens& screens, MediaCommands& media, ProfileFile& profile);
+    Game(screens::Screens& screens, Sounds& sounds, BestScore& best);
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
     GameState vars;
     screens::Screens& screens() { return s_; }
 
-    // Writes HiScore to the hi-score file (game over, closing the play field).
+    // Keeps HiScore as the stored best score (game over, closing the play field).
     void save_hiscore();
 
     // --- handlers, wired to the controls by the constructor ---
@@ -85,7 +96,6 @@ public:
     // Form1's sound operations, and the title window's own copy of PlaySound.
     void PlaySound(std::string_view file);
     void CloseSound(std::string_view file);
-    std::string SoundMode(std::string_view file);
 
 private:
     void dress_stage(int ship_type);
@@ -99,8 +109,8 @@ private:
 
     screens::Screens& s_;
     screens::PlayField& f_;
-    MediaCommands& media_;
-    ProfileFile& profile_;
+    Sounds& sounds_;
+    BestScore& best_;
 };
 
 }  // namespace play

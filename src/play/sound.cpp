@@ -1,48 +1,17 @@
-// Sounds by file name through media command texts; the engine drone's watchdog.
+// Sounds by file name; the engine drone's watchdog.
 #include "play/game.h"
-
-#include <array>
-#include <cctype>
 
 namespace play {
 
-void Game::PlaySound(std::string_view file)
-{
-    const std::string command = "play \"" + std::string(file) + "\"";
-    char none[1] = {0};
-    (void)media_.send(command, none, 0);
-}
+void Game::PlaySound(std::string_view file) { sounds_.play(file); }
 
-void Game::CloseSound(std::string_view file)
-{
-    const std::string command = "close \"" + std::string(file) + "\"";
-    char none[1] = {0};
-    (void)media_.send(command, none, 0);
-}
+void Game::CloseSound(std::string_view file) { sounds_.close(file); }
 
-std::string Game::SoundMode(std::string_view file)
-{
-    std::array<char, 20> reply;
-    reply.fill(' ');
-    const std::string command = "status \"" + std::string(file) + "\" mode";
-    (void)media_.send(command, reply.data(), reply.size());
-    // The reply ends at its first NUL; a reply without one counts as nothing.
-    std::string mode;
-    bool terminated = false;
-    for (char c : reply) {
-        if (c == '\0') {
-            terminated = true;
-            break;
-        }
-        mode += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return terminated ? mode : std::string();
-}
-
-// Every 100 ms from Start to game over: a finished engine pass starts again.
+// Every 100 ms from Start to game over: a finished engine pass starts again. A sound whose
+// state cannot be told is left alone.
 void Game::Timer4_Timer()
 {
-    if (SoundMode("prop-plane.wav") == "STOPPED") {
+    if (sounds_.state("prop-plane.wav") == SoundState::stopped) {
         CloseSound("prop-plane.wav");
         PlaySound("prop-plane.wav");
     }

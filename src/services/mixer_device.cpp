@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "services/sound_file.h"
+
 namespace svc {
 
 void MixerDevice::ChunkFree::operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
@@ -123,9 +125,14 @@ MixerDevice::Sound* MixerDevice::sound(const std::string& file)
     if (it == sounds_.end()) {
         Sound s;
         const std::filesystem::path path = folder_ / file;
-        s.chunk.reset(Mix_LoadWAV(path.c_str()));
+        std::string why;
+        if (const std::optional<std::string> bytes = read_sound_file(path, why)) {
+            // Decoded from memory: the chunk keeps a decoded copy of its own.
+            s.chunk.reset(Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1));
+            if (!s.chunk) why = Mix_GetError();
+        }
         if (!s.chunk) {
-            std::fprintf(stderr, "tarvik: cannot load sound %s (%s); it stays silent\n", path.c_str(), Mix_GetError());
+            std::fprintf(stderr, "tarvik: cannot load sound %s (%s); it stays silent\n", path.c_str(), why.c_str());
         } else {
             // A channel of its own, kept out of SDL_mixer's free pool.
             s.channel = channels_used_++;

@@ -4,7 +4,8 @@
 //
 // Without an audio device the game runs silent: one line on stderr at start-up, then every play
 // answers false and every status query nullopt. A sound file that is missing or cannot be decoded
-// stays silent too, with at most one line on stderr for it.
+// stays silent too, with at most one line on stderr for it; so does anything that is not a regular
+// file, or larger than kMaxSoundFileBytes (see sound_file.h), which is not even read.
 //
 // The engine drone is played again by the game's watchdog only at its first status query after a
 // pass has ended, up to 100 ms late. So that no gap is heard, a sound named in `run_on` plays

@@ -1,6 +1,8 @@
 #include "services/profile_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -273,22 +276,105 @@ bool write_all(const detail::FileOps& ops, int fd, std::string_view data)
     return true;
 }
 
-}  // namespace
+// Writers of the same folder take turns: each holds an advisory lock on the folder from reading
+// the old file to the rename, so that two games closing at once cannot undo each other's score.
+// Where no lock can be had (a folder that cannot be opened, a file system without locks, a writer
+// that keeps it for more than a second) the write goes ahead without it.
+class FolderLock {
+public:
+    explicit FolderLock(const fs::path& dir)
+    {
+        fd_ = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+            if (errno != EWOULDBLOCK && errno != EINTR) return;
+            const timespec pause{0, 5'000'000};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+    ~FolderLock()
+    {
+        if (fd_ >= 0) ::close(fd_);  // closing lets go of the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
 
-std::string number_text(std::int64_t n) { return n < 0 ? std::to_string(n) : " " + std::to_string(n); }
+private:
+    int fd_ = -1;
+};
+
+// A temporary file is named ".<target>.tmp-<pid>-<n>": the writer's process id and a number.
+std::string temp_prefix(const fs::path& target) { return "." + target.filename().string() + ".tmp-"; }
+
+// Digits only, no leading zero (as std::to_string writes them), at most `max_digits` of them.
+bool plain_digits(std::string_view s, std::size_t max_digits)
+{
+    if (s.empty() || s.size() > max_digits || (s.size() > 1 && s.front() == '0')) return false;
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process id in the name of a temporary file that a write of `target` makes; nullopt for any
+// other name.
+std::optional<pid_t> temp_file_writer(std::string_view name, const fs::path& target)
+{
+    const std::string prefix = temp_prefix(target);
+    if (name.substr(0, prefix.size()) != prefix) return std::nullopt;
+    name.remove_prefix(prefix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    const std::string_view pid = name.substr(0, dash);
+    if (!plain_digits(pid, 10) || !plain_digits(name.substr(dash + 1), 8)) return std::nullopt;
+    const long long n = std::stoll(std::string(pid));
+    if (n <= 0 || n > std::numeric_limits<pid_t>::max()) return std::nullopt;
+    return static_cast<pid_t>(n);
+}
+
+// Removes what writes of `target` killed before their rename left behind: their temporary files
+// whose writer no longer runs. Nothing else is touched.
+void remove_stale_temp_files(const fs::path& target)
+{
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path& path = it->path();
+        const std::optional<pid_t> pid = temp_file_writer(path.filename().string(), target);
+        if (!pid) continue;
+        // Only a writer that has ended leaves its file for good; a running one (ours, or one we
+        // may not signal) is still at work.
+        if (::kill(*pid, 0) == 0 || errno != ESRCH) continue;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        ::unlink(path.c_str());
+    }
+}
+
+// The stored number of the key, if the text has the key with a non-empty value.
+std::optional<std::int32_t> stored_number(std::string_view text, std::string_view section, std::string_view key)
+{
+    const Place p = find_key(text, section, key);
+    if (!p.key_found) return std::nullopt;
+    return parse_number(text.substr(p.value_begin, p.value_end - p.value_begin));
+}
+
+}  // namespace
 
 std::int32_t read_profile_int(const fs::path& file, std::string_view section, std::string_view key, std::int32_t def)
 {
     std::string text;
     if (read_whole(file, detail::system_file_ops(), text) != 0) return def;
-    const Place p = find_key(text, section, key);
-    if (!p.key_found) return def;
-    return parse_number(std::string_view(text).substr(p.value_begin, p.value_end - p.value_begin)).value_or(def);
+    return stored_number(text, section, key).value_or(def);
 }
 
 bool write_profile_string(const fs::path& file, std::string_view section, std::string_view key, std::string_view value)
 {
     return detail::write_profile_string(file, section, key, value, detail::system_file_ops());
+}
+
+bool raise_profile_number(const fs::path& file, std::string_view section, std::string_view key, std::string_view value)
+{
+    return detail::write_profile_string(file, section, key, value, detail::system_file_ops(), true);
 }
 
 namespace detail {
@@ -308,17 +394,22 @@ FileOps system_file_ops()
 }
 
 bool write_profile_string(const fs::path& file, std::string_view section, std::string_view key, std::string_view value,
-                          const FileOps& ops)
+                          const FileOps& ops, bool never_lower)
 {
     const auto fail = [&](const std::string& reason) {
         std::fprintf(stderr, "tarvik: cannot write %s: %s\n", file.c_str(), reason.c_str());
         return false;
     };
     if (const std::string why = refusal(section, key, value); !why.empty()) return fail(why);
+    const std::optional<std::int32_t> ours = parse_number(value);
+    if (never_lower && !ours) return fail("invalid value");
 
     std::string why;
     const std::optional<fs::path> target = resolve_links(file, why);
     if (!target) return fail(why);
+    const fs::path dir = target->parent_path();
+    const FolderLock lock(dir);
+    remove_stale_temp_files(*target);
 
     // Never replace a file we could not read: its other contents would be lost.
     std::string text;
@@ -327,14 +418,20 @@ bool write_profile_string(const fs::path& file, std::string_view section, std::s
     if (read_err != 0 && read_err != ENOENT) {
         return fail(read_err == EINVAL ? "not a regular file" : std::strerror(read_err));
     }
+    // What is stored now counts, not what was read at start-up: another game, or the player,
+    // may have stored a higher number since. It stays, and so does every byte of the file; an
+    // equal number is not written again either (its text may carry more than the number).
+    if (never_lower) {
+        const std::optional<std::int32_t> stored = stored_number(text, section, key);
+        if (stored && *stored >= *ours) return true;
+    }
     struct stat old {};
     if (existed && ::stat(target->c_str(), &old) != 0) return fail(std::strerror(errno));
 
     const std::string contents = with_value(text, section, key, value);
 
     // A fresh temporary file beside the target, so that the rename cannot cross file systems.
-    const fs::path dir = target->parent_path();
-    const std::string stem = "." + target->filename().string() + ".tmp-" + std::to_string(::getpid());
+    const std::string stem = temp_prefix(*target) + std::to_string(::getpid());
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
     fs::path temp;
     int fd = -1;

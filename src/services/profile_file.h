@@ -43,16 +43,29 @@ std::int32_t read_profile_int(const std::filesystem::path& file, std::string_vie
 //    its own line end; only the text after the '=' becomes `value`. Lines added use the file's
 //    line-end style (that of its first line end; "\n" for a new file).
 //  - The file is replaced atomically: the new contents go to a fresh temporary file in the same
-//    folder (same mode as the old file, 0644 for a new one), which is synced and renamed over the
-//    old file. On any failure the temporary file is removed and the old file is left untouched.
+//    folder, ".<name>.tmp-<pid>-<n>" (same mode as the old file, 0644 for a new one), which is
+//    synced and renamed over the old file. On any failure the temporary file is removed and the
+//    old file is left untouched. A writer killed before its rename leaves its temporary file
+//    behind: each write removes those of the same file whose writer no longer runs (no process
+//    has that id), and nothing else.
+//  - Writers of one folder take turns (an advisory lock on the folder, waited for up to a second),
+//    so that two writes at once cannot interleave their read and their rename.
 //  - If `file` is a symbolic link, the link is followed and its target is replaced; the link stays.
 //  - A file that exists but cannot be read is never overwritten (its other contents would be lost).
+//    A file that can be read is always rewritten as above, whatever it holds: a value that reads
+//    as 0 ("abc") is replaced like any other, and so is everything after the '=' of the key line
+//    (a "; comment" there is part of the value).
 //  - Section names holding ']', key names holding '=' or starting with '[', ';' or '#', empty or
 //    blank-edged names, and any text holding a line break or NUL are refused.
 bool write_profile_string(const std::filesystem::path& file, std::string_view section, std::string_view key,
                           std::string_view value);
 
-// The shared number text: " 120", " 0", "-5" (a leading blank for zero and positive numbers).
-std::string number_text(std::int64_t n);
+// For a best score: stores the number text `value` as write_profile_string does, but only when it
+// reads as a larger number than the value stored now (read again at the write, by the rules
+// above); otherwise the file is left exactly as it is, and the answer is true as well. A missing
+// key or an empty value counts as smaller than any number. A `value` that is not a number is
+// refused.
+bool raise_profile_number(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                          std::string_view value);
 
 }  // namespace svc

@@ -26,8 +26,8 @@ struct FileOps {
 // The real system calls.
 FileOps system_file_ops();
 
-// write_profile_string, through the given calls.
+// write_profile_string (or with never_lower, raise_profile_number), through the given calls.
 bool write_profile_string(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                          std::string_view value, const FileOps& ops);
+                          std::string_view value, const FileOps& ops, bool never_lower = false);
 
 }  // namespace svc::detail

@@ -3,8 +3,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+
+#include "services/sound_file.h"
 
 namespace svc {
 namespace {
@@ -26,20 +30,24 @@ double frames_ms(Uint32 bytes, SDL_AudioFormat format, int channels, int rate)
     return static_cast<double>(bytes / frame_bytes) * 1000.0 / static_cast<double>(rate);
 }
 
-bool is_wav(const std::filesystem::path& path)
+// A read-only stream over the file's bytes, which must outlive it.
+std::unique_ptr<SDL_RWops, RWopsCloser> stream(const std::string& bytes)
 {
-    std::unique_ptr<SDL_RWops, RWopsCloser> rw(SDL_RWFromFile(path.c_str(), "rb"));
-    char head[12] = {};
-    return rw && SDL_RWread(rw.get(), head, 1, sizeof head) == sizeof head && std::memcmp(head, "RIFF", 4) == 0 &&
-           std::memcmp(head + 8, "WAVE", 4) == 0;
+    return std::unique_ptr<SDL_RWops, RWopsCloser>(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
 }
 
-std::optional<double> wav_length_ms(const std::filesystem::path& path)
+bool is_wav(const std::string& bytes)
+{
+    return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+           std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
+}
+
+std::optional<double> wav_length_ms(const std::string& bytes)
 {
     SDL_AudioSpec spec{};
     Uint8* raw = nullptr;
     Uint32 len = 0;
-    if (SDL_LoadWAV(path.c_str(), &spec, &raw, &len) == nullptr) return std::nullopt;
+    if (SDL_LoadWAV_RW(stream(bytes).release(), 1, &spec, &raw, &len) == nullptr) return std::nullopt;
     const std::unique_ptr<Uint8, WavFreer> buf(raw);
     return frames_ms(len, spec.format, spec.channels, spec.freq);
 }
@@ -83,7 +91,7 @@ private:
     bool own_mixer_ = false;
 };
 
-std::optional<double> mixer_length_ms(const std::filesystem::path& path)
+std::optional<double> mixer_length_ms(const std::string& bytes)
 {
     const ScopedMixer mixer;
     if (!mixer.ok()) return std::nullopt;
@@ -91,7 +99,7 @@ std::optional<double> mixer_length_ms(const std::filesystem::path& path)
     Uint16 format = 0;
     int channels = 0;
     if (Mix_QuerySpec(&rate, &format, &channels) == 0) return std::nullopt;
-    const std::unique_ptr<Mix_Chunk, ChunkFreer> chunk(Mix_LoadWAV(path.c_str()));
+    const std::unique_ptr<Mix_Chunk, ChunkFreer> chunk(Mix_LoadWAV_RW(stream(bytes).release(), 1));
     if (!chunk) return std::nullopt;
     return frames_ms(chunk->alen, format, channels, rate);
 }
@@ -100,10 +108,18 @@ std::optional<double> mixer_length_ms(const std::filesystem::path& path)
 
 std::optional<double> sound_length_ms(const std::filesystem::path& path)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    if (is_wav(path)) return wav_length_ms(path);
-    return mixer_length_ms(path);
+    std::string why;
+    const std::optional<std::string> bytes = read_sound_file(path, why);
+    if (!bytes) {
+        // A missing file is silent as in the game; one that is there but refused is worth a word.
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec)) {
+            std::fprintf(stderr, "tarvik: cannot load sound %s (%s); it stays silent\n", path.c_str(), why.c_str());
+        }
+        return std::nullopt;
+    }
+    if (is_wav(*bytes)) return wav_length_ms(*bytes);
+    return mixer_length_ms(*bytes);
 }
 
 }  // namespace svc

@@ -7,7 +7,8 @@
 namespace svc {
 
 // The decoded length of a sound file in ms, not rounded: frames × 1000 / sample rate.
-// nullopt for a missing or undecodable file.
+// nullopt for a missing or undecodable file, and for one that is not a regular file or is larger
+// than kMaxSoundFileBytes (see sound_file.h): that one is not read, and one line on stderr says why.
 //  - WAV files are decoded at their own rate with SDL alone; no audio device is touched.
 //  - Other formats (MP3) are decoded by SDL_mixer at the mixer's rate: through the mixer if it is
 //    open already, otherwise through a mixer opened just for this call on SDL's "dummy" audio

@@ -1,21 +1,23 @@
 #!/usr/bin/python3
 """End-to-end tests of the best score on disk with the real game: a file that changes or
-vanishes while the game runs, and the game killed outright while it writes.
+vanishes while the game runs, two games on one file, the game killed outright while it writes,
+and where the file is kept for each environment.
 
     hiscore_e2e.py CASE --tarvik PATH --xclose PATH --assets DIR
 
-Cases: file_changes_under_the_game, killed_while_writing.
+Cases: file_changes_under_the_game, two_games_on_one_file, killed_while_writing, data_folder.
 """
 import os
 import random
 import re
 import signal
+import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
-from e2e import Game, Xvfb, check, click, close, wait_window  # noqa: E402
+from e2e import Failure, Game, Xvfb, check, click, close, find_window, wait_window  # noqa: E402
 
 START = (516, 668)
 OTHER = "; the player's own notes\n[window]\nx=10\n"
@@ -36,19 +38,40 @@ def read(path):
         return f.read()
 
 
+def start(display, game):
+    """Presses Start on the game's title window; returns the play field's window id. On a busy
+    machine a click that comes as the title is being mapped can be lost: while the title is
+    still up, it is pressed again."""
+    attempts = 3
+    for attempt in range(1, attempts + 1):
+        wid, _, _ = wait_window(display, "TARVIK", game)
+        click(display, wid, *START)
+        try:
+            return wait_window(display, "Form1", game, timeout=5.0)[0]
+        except Failure:
+            if attempt == attempts or find_window(display, "TARVIK") is None:
+                raise
+
+
 def play_a_little(xs, game):
-    wid, _, _ = wait_window(xs.display, "TARVIK", game)
-    click(xs.display, wid, *START)
-    fid, _, _ = wait_window(xs.display, "Form1", game)
+    fid = start(xs.display, game)
     time.sleep(0.3)  # a few points
     return fid
 
 
+def stored_score(text, what):
+    m = re.fullmatch(r"\[SECTION\]\nKEY= (\d+)\n", text)
+    check(m is not None, f"{what}: the file holds {text!r}")
+    return int(m.group(1))
+
+
 def file_changes_under_the_game(args, work):
     """The file is read at start-up and written at the end: what happened to it meanwhile is
-    kept — a file removed is made anew, lines added by someone else stay."""
+    kept — a file removed is made anew, lines added by someone else stay, and a higher score
+    stored meanwhile is not lowered (the file is left as it is)."""
     with Xvfb() as xs:
-        cases = [("removed", None), ("edited", OTHER + "[SECTION]\nKEY= 3\n[after]\ny=2\n")]
+        cases = [("removed", None), ("edited", OTHER + "[SECTION]\nKEY= 3\n[after]\ny=2\n"),
+                 ("raised", OTHER + "[SECTION]\nKEY= 100000\n[after]\ny=2\n")]
         for name, meanwhile in cases:
             game = Game(args.tarvik, os.path.join(work, name), xs.display)
             try:
@@ -62,6 +85,9 @@ def file_changes_under_the_game(args, work):
                 close(args, xs.display, fid)
                 check(game.wait(2.0) == 0, f"{name}: no clean exit: {game.errors()}")
                 text = read(path)
+                if name == "raised":
+                    check(text == meanwhile, f"{name}: the higher score stored meanwhile was lost: {text!r}")
+                    continue
                 m = re.fullmatch(r"(?s)(.*\[SECTION\]\nKEY=) (\d+)\n(.*)", text)
                 check(m is not None, f"{name}: the file holds {text!r}")
                 check(int(m.group(2)) > 2, f"{name}: the score {m.group(2)} was not stored")
@@ -72,17 +98,58 @@ def file_changes_under_the_game(args, work):
                 game.stop()
 
 
+def two_games_on_one_file(args, work):
+    """Two games on one file: B starts first and waits on its title (it has read the file) while
+    A plays 3 s and closes; then B plays 0.5 s and closes last. B's lower score must not replace
+    A's: each write looks at what is stored at that moment."""
+    data = os.path.join(work, "data")
+    path = os.path.join(data, "tarvik", "tarvik.ini")
+    with Xvfb() as xa, Xvfb() as xb:
+        b = Game(args.tarvik, os.path.join(work, "b"), xb.display, {"XDG_DATA_HOME": data})
+        a = None
+        try:
+            wait_window(xb.display, "TARVIK", b)
+            check(not os.path.exists(path), "a file before either game played")
+            a = Game(args.tarvik, os.path.join(work, "a"), xa.display, {"XDG_DATA_HOME": data})
+            fid = start(xa.display, a)
+            time.sleep(3.0)
+            close(args, xa.display, fid)
+            check(a.wait(2.0) == 0, f"A: no clean exit: {a.errors()}")
+            a_score = stored_score(read(path), "after A")
+            check(a_score > 15, f"A kept only {a_score} after 3 s of play")
+
+            fid = start(xb.display, b)
+            time.sleep(0.5)
+            close(args, xb.display, fid)
+            check(b.wait(2.0) == 0, f"B: no clean exit: {b.errors()}")
+            after = stored_score(read(path), "after B")
+            check(after == a_score, f"B, closing last, changed the best score from {a_score} to {after}")
+        finally:
+            b.stop()
+            if a:
+                a.stop()
+
+
+def temp_files(folder):
+    return sorted(f for f in os.listdir(folder) if f.startswith(".tarvik.ini.tmp-"))
+
+
 def killed_while_writing(args, work):
     """Closing the play field writes the best score; a SIGKILL at a random moment around that
-    write, many times over, always leaves the old file or the new one, whole."""
+    write, many times over in one data folder, always leaves the old file or the new one, whole.
+    A kill between making the temporary file and the rename leaves that file behind; the next
+    write removes it, so at most the last kill's is ever there, and none after a clean close."""
     rng = random.Random(7)
     old = OTHER + "[SECTION]\nKEY= 0\n"
     outcomes = {"old": 0, "new": 0}
+    left_behind = set()
+    data = os.path.join(work, "data")
+    folder = os.path.join(data, "tarvik")
     with Xvfb() as xs:
         for cycle in range(25):
-            game = Game(args.tarvik, os.path.join(work, f"c{cycle}"), xs.display)
+            game = Game(args.tarvik, os.path.join(work, f"c{cycle}"), xs.display, {"XDG_DATA_HOME": data})
             try:
-                path = hiscore_path(game)
+                path = os.path.join(folder, "tarvik.ini")
                 write(path, old)
                 fid = play_a_little(xs, game)
                 close(args, xs.display, fid)
@@ -99,14 +166,92 @@ def killed_while_writing(args, work):
                     check(re.fullmatch(re.escape(OTHER) + r"\[SECTION\]\nKEY= [1-9]\d*\n", text) is not None,
                           f"cycle {cycle}: a broken file: {text!r}")
                     outcomes["new"] += 1
-                leftovers = [f for f in os.listdir(os.path.dirname(path)) if f != "tarvik.ini"]
-                check(len(leftovers) <= 1, f"cycle {cycle}: files left beside it: {leftovers}")
+                others = [f for f in os.listdir(folder) if f != "tarvik.ini" and not f.startswith(".tarvik.ini.tmp-")]
+                check(others == [], f"cycle {cycle}: files left beside it: {others}")
+                leftovers = temp_files(folder)
+                check(len(leftovers) <= 1, f"cycle {cycle}: temporary files of earlier kills are still there: "
+                                           f"{leftovers}")
+                left_behind.update(leftovers)
             finally:
                 game.stop()
-    print(f"after 25 kills: old file {outcomes['old']} times, new file {outcomes['new']} times")
+        # A game that closes as usual leaves none at all.
+        game = Game(args.tarvik, os.path.join(work, "last"), xs.display, {"XDG_DATA_HOME": data})
+        try:
+            close(args, xs.display, play_a_little(xs, game))
+            check(game.wait(2.0) == 0, f"the last game: no clean exit: {game.errors()}")
+            check(temp_files(folder) == [], f"temporary files after a clean close: {temp_files(folder)}")
+        finally:
+            game.stop()
+    print(f"after 25 kills: old file {outcomes['old']} times, new file {outcomes['new']} times; "
+          f"{len(left_behind)} kills left a temporary file, each removed by the next write")
 
 
-CASES = {f.__name__: f for f in (file_changes_under_the_game, killed_while_writing)}
+class GameWithEnv(Game):
+    """The real program with exactly the given HOME and XDG_DATA_HOME (None: unset), started in
+    its own working folder."""
+
+    def __init__(self, exe, workdir, display, home, xdg_data_home):
+        self.home = home
+        self.data = xdg_data_home
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_DATA_HOME", "HOME")}
+        env.update(SDL_AUDIODRIVER="dummy", DISPLAY=display)
+        if home is not None:
+            env["HOME"] = home
+        if xdg_data_home is not None:
+            env["XDG_DATA_HOME"] = xdg_data_home
+        self.env = env
+        self.cwd = os.path.join(workdir, "cwd")
+        os.makedirs(self.cwd)
+        self.stderr_path = os.path.join(workdir, "stderr.txt")
+        self.stderr = open(self.stderr_path, "wb")
+        self.proc = subprocess.Popen([os.path.abspath(exe)], env=env, cwd=self.cwd, stdout=subprocess.DEVNULL, stderr=self.stderr)
+
+
+def data_folder(args, work):
+    """Where the best score is kept, by the XDG Base Directory rules: in $XDG_DATA_HOME/tarvik
+    when that is an absolute path; an empty or relative one is ignored for $HOME/.local/share.
+    With no absolute HOME either there is no data folder: the game plays, says so in one line on
+    stderr and keeps no score anywhere (not in the working folder, not at the root)."""
+    root_folder = os.path.exists("/tarvik")
+    # (name, XDG_DATA_HOME, HOME, where the file must be); "@" is the case's own scratch folder.
+    cases = [
+        ("xdg_set", "@/data", "@/home", "@/data/tarvik/tarvik.ini"),
+        ("xdg_empty", "", "@/home", "@/home/.local/share/tarvik/tarvik.ini"),
+        ("xdg_relative", "data", "@/home", "@/home/.local/share/tarvik/tarvik.ini"),
+        ("xdg_unset", None, "@/home", "@/home/.local/share/tarvik/tarvik.ini"),
+        ("no_home", None, None, None),
+        ("relative_home", "data", "home", None),
+    ]
+    failures = []
+    with Xvfb() as xs:
+        for name, xdg, home, where in cases:
+            scratch = os.path.join(work, name)
+            os.makedirs(scratch)
+
+            def at(v):
+                return v.replace("@", scratch, 1) if v is not None and v.startswith("@") else v
+
+            game = GameWithEnv(args.tarvik, scratch, xs.display, at(home), at(xdg))
+            try:
+                close(args, xs.display, play_a_little(xs, game))
+                check(game.wait(2.0) == 0, f"{name}: no clean exit: {game.errors()}")
+                made_root_folder, root_folder = os.path.exists("/tarvik") != root_folder, os.path.exists("/tarvik")
+                check(not made_root_folder, f"{name}: a folder /tarvik appeared")
+                found = [os.path.join(d, f) for d, _, files in os.walk(scratch) for f in files if f == "tarvik.ini"]
+                check(found == ([at(where)] if where else []), f"{name}: the best score is kept in {found}")
+                err = game.errors()
+                said = "tarvik: no folder for the best score" in err
+                check(said == (where is None), f"{name}: stderr: {err!r}")
+            except Failure as e:
+                failures.append(f"{name}: {e}")
+            finally:
+                game.stop()
+    check(not failures, "; ".join(failures))
+
+
+CASES = {f.__name__: f for f in (file_changes_under_the_game, two_games_on_one_file, killed_while_writing,
+                                  data_folder)}
 
 if __name__ == "__main__":
     sys.exit(e2e.main(CASES))

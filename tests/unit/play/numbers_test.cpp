@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -33,6 +34,8 @@ TEST(Score, NumberTextHasABlankForZeroAndUp)
     EXPECT_EQ(play::number_text(120), " 120");
     EXPECT_EQ(play::number_text(-5), "-5");
     EXPECT_EQ(play::number_text(top), " 2147483647");
+    EXPECT_EQ(play::number_text(INT64_MAX), " 9223372036854775807");
+    EXPECT_EQ(play::number_text(INT64_MIN), "-9223372036854775808");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "services/media.h"
 #include "services/mixer_device.h"
+#include "services/sound_file.h"
 #include "test_files.h"
 
 namespace {
@@ -149,6 +150,32 @@ TEST_F(MixerDeviceTest, MissingOrUndecodableFilesAreSilentWithOneLineEach)
         EXPECT_NE(err.find(name), std::string::npos) << err;
     }
     EXPECT_EQ(device.playing("long.wav"), true) << "other sounds go on";
+}
+
+// Each in a child process: a device that opens a FIFO waits for a writer for ever, and one that
+// reads /dev/zero fills its memory; either fails the case instead of hanging the test.
+TEST_F(MixerDeviceTest, OnlyRegularFilesOfASoundsSizeAreLoaded)
+{
+    for (const svc_test::RefusedSound& r : svc_test::refused_sounds(svc::kMaxSoundFileBytes + 1)) {
+        r.make(dir / r.name);
+        const std::optional<std::string> got = svc_test::in_child([&] {
+            svc::MixerDevice device(dir.path());
+            ::testing::internal::CaptureStderr();
+            const bool played = device.play(r.name);
+            const bool answered = device.playing(r.name).has_value();
+            const std::string err = ::testing::internal::GetCapturedStderr();
+            const bool others_play = device.play("long.wav");
+            return std::string(played ? "played" : "silent") + (answered ? ", answered" : "") +
+                   (others_play ? ", others play" : "") + "\n" + err;
+        });
+        if (!got) {
+            ADD_FAILURE() << r.name << ": the device hung or died";
+            continue;
+        }
+        EXPECT_EQ(*got, "silent, others play\ntarvik: cannot load sound " + (dir / r.name).string() + " (" + r.why +
+                            "); it stays silent\n")
+            << r.name;
+    }
 }
 
 TEST_F(MixerDeviceTest, NamesOutsideTheSoundFolderAreRefused)

@@ -1,7 +1,9 @@
 // The hi-score file: what a file reads as, what a write leaves behind, and that a failing disk
 // never costs the stored score.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -209,7 +211,7 @@ TEST(WriteProfileFile, RoundTripsTheWholeNumberRange)
     TempDir dir;
     const auto file = dir / "tarvik.ini";
     for (const std::int32_t n : {0, 1, 120, -5, INT32_MAX, INT32_MIN}) {
-        ASSERT_TRUE(svc::write_profile_string(file, "SECTION", "KEY", svc::number_text(n)));
+        ASSERT_TRUE(svc::write_profile_string(file, "SECTION", "KEY", std::to_string(n)));
         EXPECT_EQ(svc::read_profile_int(file, "SECTION", "KEY", kDefault), n);
     }
 }
@@ -467,19 +469,233 @@ TEST_P(WriteBadArgs, AreRefusedAndTouchNothing)
 INSTANTIATE_TEST_SUITE_P(Refused, WriteBadArgs, ::testing::ValuesIn(kBadArgs),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// ---------------------------------------------------------------- number text
+// ---------------------------------------------------------------- the best score
 
-TEST(NumberText, BlankForZeroAndPositiveMinusForNegative)
+// What the file holds at the moment of a best-score write (whatever the game read at start-up),
+// the game's value, and the file afterwards (nullopt: exactly as it was). Only a higher score is
+// written.
+struct RaiseCase {
+    const char* name;
+    std::optional<std::string> stored;  // nullopt: no file
+    std::string value;
+    std::optional<std::string> after;
+};
+
+std::ostream& operator<<(std::ostream& os, const RaiseCase& c) { return os << c.name; }
+
+const std::string kNotes = "; mine\n[OTHER]\nx=1\n";
+
+const RaiseCase kRaiseCases[] = {
+    {"no_file", std::nullopt, " 38", "[SECTION]\nKEY= 38\n"},
+    // Another game (or the player) stored more since this game read the file: it stays.
+    {"raised_meanwhile_stays", kNotes + "[SECTION]\nKEY= 40\n", " 38", std::nullopt},
+    {"lower_stored_is_replaced", kNotes + "[SECTION]\nKEY= 7\n", " 38", kNotes + "[SECTION]\nKEY= 38\n"},
+    {"equal_stored_is_left_as_it_is", "[SECTION]\nKEY=38\n", " 38", std::nullopt},
+    // A damaged value reads as 0, so any score above 0 replaces it.
+    {"damaged_value_is_replaced", "[SECTION]\nKEY= abc\n", " 1", "[SECTION]\nKEY= 1\n"},
+    {"damaged_value_stays_with_a_score_of_0", "[SECTION]\nKEY= abc\n", " 0", std::nullopt},
+    {"damaged_file_gets_the_key_added", "\x01\x02junk", " 38", "\x01\x02junk\n[SECTION]\nKEY= 38\n"},
+    // The value runs to the end of its line: a comment there goes with a higher score only.
+    {"comment_after_the_value_stays_with_a_lower_score", "[SECTION]\nKEY= 120 ; my best\n", " 119", std::nullopt},
+    {"comment_after_the_value_stays_with_an_equal_score", "[SECTION]\nKEY= 120 ; my best\n", " 120", std::nullopt},
+    {"comment_after_the_value_goes_with_a_higher_score", "[SECTION]\nKEY= 120 ; my best\n", " 121",
+     "[SECTION]\nKEY= 121\n"},
+    {"empty_value_counts_as_none", "[SECTION]\nKEY=\n", "-5", "[SECTION]\nKEY=-5\n"},
+    {"negative_stored", "[SECTION]\nKEY=-5\n", " 0", "[SECTION]\nKEY= 0\n"},
+    {"quoted_stored", "[SECTION]\nKEY=\"60\"\n", " 50", std::nullopt},
+    {"huge_stored_reads_as_the_largest", "[SECTION]\nKEY=99999999999\n", " 2147483646", std::nullopt},
+    {"only_the_games_key_counts", "[SECTION]\nKEYS= 99\n[OTHER]\nKEY= 99\n", " 38",
+     "[SECTION]\nKEYS= 99\nKEY= 38\n[OTHER]\nKEY= 99\n"},
+    {"only_the_first_section_counts", "[SECTION]\nA=1\n[SECTION]\nKEY= 99\n", " 38",
+     "[SECTION]\nA=1\nKEY= 38\n[SECTION]\nKEY= 99\n"},
+};
+
+class RaiseBestScore : public ::testing::TestWithParam<RaiseCase> {};
+
+TEST_P(RaiseBestScore, NeverLowersWhatIsStoredNow)
 {
-    const std::pair<std::int64_t, const char*> cases[] = {
-        {0, " 0"},
-        {120, " 120"},
-        {-5, "-5"},
-        {INT32_MAX, " 2147483647"},
-        {INT64_MAX, " 9223372036854775807"},
-        {INT64_MIN, "-9223372036854775808"},
+    const RaiseCase& c = GetParam();
+    TempDir dir;
+    const auto file = dir / "tarvik.ini";
+    if (c.stored) write_file(file, *c.stored);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(svc::raise_profile_number(file, "SECTION", "KEY", c.value));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(read_file(file), c.after ? c.after : c.stored);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"tarvik.ini"}) << "a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, RaiseBestScore, ::testing::ValuesIn(kRaiseCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(RaiseBestScoreArgs, AValueThatIsNotANumberIsRefused)
+{
+    TempDir dir;
+    const auto file = dir / "tarvik.ini";
+    write_file(file, kOld);
+    for (const char* value : {"", " ", "\"\""}) {
+        expect_failed_write(
+            dir, file, [&] { return svc::raise_profile_number(file, "SECTION", "KEY", value); }, kOld, "invalid value");
+    }
+}
+
+// Games closing at the same moment: each writes rising scores, the processes' writes interleaved.
+// Whatever the order, the file ends with the highest score of all, and holds only the game's key.
+TEST(RaiseBestScoreArgs, GamesWritingAtOnceKeepTheHighest)
+{
+    TempDir dir;
+    const auto file = dir / "tarvik.ini";
+    write_file(file, "; mine\n");
+    constexpr int kGames = 4;
+    constexpr int kWrites = 100;
+    std::vector<pid_t> games;
+    for (int g = 0; g < kGames; ++g) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool ok = true;
+            for (int i = 0; i < kWrites; ++i) {
+                ok = svc::raise_profile_number(file, "SECTION", "KEY", " " + std::to_string(i * kGames + g)) && ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        games.push_back(pid);
+    }
+    for (const pid_t pid : games) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+    }
+    EXPECT_EQ(read_file(file), "; mine\n[SECTION]\nKEY= " + std::to_string(kWrites * kGames - 1) + "\n");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"tarvik.ini"});
+}
+
+// ---------------------------------------------------------------- temporary files left behind
+
+// A process id that no process has: pid_max itself is never given out.
+pid_t unused_pid()
+{
+    const std::optional<std::string> text = read_file("/proc/sys/kernel/pid_max");
+    return text ? static_cast<pid_t>(std::stol(*text)) : 4194304;
+}
+
+// The id of a process that has ended: a child, run and reaped.
+pid_t ended_pid()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+// A process that runs until the test is over.
+class Sleeper {
+public:
+    Sleeper() : pid_(::fork())
+    {
+        if (pid_ == 0) {
+            for (;;) ::pause();
+        }
+    }
+    ~Sleeper()
+    {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    Sleeper(const Sleeper&) = delete;
+    Sleeper& operator=(const Sleeper&) = delete;
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_;
+};
+
+enum class Kind { file, folder, link };
+
+struct LeftOver {
+    std::string name;
+    Kind kind;
+    bool removed;
+};
+
+// Only a writer's own temporary file of that very target, whose writer has ended, goes; nothing
+// that merely looks like one, and nothing of a writer still at work.
+TEST(StaleTempFiles, AWriteRemovesThoseOfEndedWritersOnly)
+{
+    TempDir dir;
+    const auto file = dir / "tarvik.ini";
+    write_file(file, kOld);
+    write_file(dir / "elsewhere", "the link's target");
+    const Sleeper other_game;
+    const std::string ended = std::to_string(ended_pid());
+    const std::string unused = std::to_string(unused_pid());
+    const std::string own = std::to_string(::getpid());
+    const std::string running = std::to_string(other_game.pid());
+    const std::vector<LeftOver> cases = {
+        {".tarvik.ini.tmp-" + ended + "-123", Kind::file, true},
+        {".tarvik.ini.tmp-" + unused + "-0", Kind::file, true},
+        {".tarvik.ini.tmp-" + ended + "-16777215", Kind::file, true},
+        {".tarvik.ini.tmp-" + own + "-5", Kind::file, false},      // this process's own, at work
+        {".tarvik.ini.tmp-" + running + "-5", Kind::file, false},  // another game, at work
+        {".tarvik.ini.tmp-1-5", Kind::file, false},                // a process that runs
+        {".tarvik.ini.tmp-0-5", Kind::file, false},                // 0 would ask our own group
+        {".tarvik.ini.tmp--1-5", Kind::file, false},               // -1 would ask every process
+        {".tarvik.ini.tmp-0" + ended + "-5", Kind::file, false},
+        {".tarvik.ini.tmp-99999999999-5", Kind::file, false},
+        {".tarvik.ini.tmp-" + ended, Kind::file, false},
+        {".tarvik.ini.tmp-" + ended + "-", Kind::file, false},
+        {".tarvik.ini.tmp-" + ended + "-12x", Kind::file, false},
+        {".tarvik.ini.tmp-" + ended + "-1.bak", Kind::file, false},
+        {".tarvik.ini.tmp-" + ended + "-1-2", Kind::file, false},
+        {".tarvik.ini.tmp-" + ended + "-123456789", Kind::file, false},
+        {"tarvik.ini.tmp-" + ended + "-1", Kind::file, false},
+        {".TARVIK.INI.tmp-" + ended + "-1", Kind::file, false},
+        {".other.ini.tmp-" + ended + "-1", Kind::file, false},
+        {".tarvik.ini.tmp-" + ended + "-2", Kind::folder, false},
+        {".tarvik.ini.tmp-" + ended + "-3", Kind::link, false},
     };
-    for (const auto& [n, text] : cases) EXPECT_EQ(svc::number_text(n), text) << n;
+    for (const LeftOver& c : cases) {
+        switch (c.kind) {
+        case Kind::file: write_file(dir / c.name, kOld); break;
+        case Kind::folder: std::filesystem::create_directory(dir / c.name); break;
+        case Kind::link: std::filesystem::create_symlink("elsewhere", dir / c.name); break;
+        }
+    }
+
+    ASSERT_TRUE(svc::write_profile_string(file, "SECTION", "KEY", " 1"));
+
+    for (const LeftOver& c : cases) {
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(dir / c.name)), !c.removed) << c.name;
+    }
+    EXPECT_EQ(read_file(dir / "elsewhere"), "the link's target");
+}
+
+// A writer that the game may not signal (another user's) is taken as running.
+TEST(StaleTempFiles, AWriterThatMayNotBeAskedCountsAsRunning)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to write as another user";
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    const Sleeper roots_game;  // a process of root's, which nobody may signal
+    const std::string theirs = ".tarvik.ini.tmp-" + std::to_string(roots_game.pid()) + "-1";
+    const std::string stale = ".tarvik.ini.tmp-" + std::to_string(ended_pid()) + "-1";
+    write_file(dir / theirs, kOld);
+    write_file(dir / stale, kOld);
+    ASSERT_EQ(::chown((dir / stale).c_str(), 65534, 65534), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0 &&
+                        svc::write_profile_string(dir / "tarvik.ini", "SECTION", "KEY", " 1");
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(std::filesystem::exists(dir / theirs));
+    EXPECT_FALSE(std::filesystem::exists(dir / stale));
 }
 
 }  // namespace

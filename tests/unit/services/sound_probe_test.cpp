@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "services/sound_file.h"
 #include "services/sound_probe.h"
 #include "test_files.h"
 
@@ -74,6 +75,34 @@ TEST(SoundLength, UnplayableFilesHaveNone)
          {"missing.wav", "missing.mp3", "empty.wav", "header_only.wav", "junk.mp3", "junk.wav", "folder.wav"}) {
         EXPECT_EQ(svc::sound_length_ms(dir / name), std::nullopt) << name;
     }
+}
+
+// Each in a child process, so that a probe that blocks on a FIFO or reads /dev/zero for ever
+// fails the case instead of hanging the test.
+TEST(SoundLength, OnlyRegularFilesOfASoundsSizeAreRead)
+{
+    TempDir dir;
+    for (const svc_test::RefusedSound& r : svc_test::refused_sounds(svc::kMaxSoundFileBytes + 1)) {
+        r.make(dir / r.name);
+        const std::optional<std::string> got = svc_test::in_child([&] {
+            ::testing::internal::CaptureStderr();
+            const std::optional<double> ms = svc::sound_length_ms(dir / r.name);
+            const std::string err = ::testing::internal::GetCapturedStderr();
+            return (ms ? "length " + std::to_string(*ms) : std::string("none")) + "\n" + err;
+        });
+        if (!got) {
+            ADD_FAILURE() << r.name << ": the probe hung or died";
+            continue;
+        }
+        EXPECT_EQ(*got,
+                  "none\ntarvik: cannot load sound " + (dir / r.name).string() + " (" + r.why + "); it stays silent\n")
+            << r.name;
+    }
+    // Just under the limit, the same file is measured: 16 MiB of 44.1 kHz stereo is about 95 s.
+    svc_test::sparse_wav(dir / "large.wav", svc::kMaxSoundFileBytes);
+    const std::optional<double> ms = svc::sound_length_ms(dir / "large.wav");
+    ASSERT_TRUE(ms.has_value());
+    EXPECT_NEAR(*ms, 95108.68, 0.01);
 }
 
 TEST(SoundLength, DecodingOtherFormatsLeavesNoAudioOpen)

@@ -1,15 +1,24 @@
 // Small helpers for the services tests: a scratch folder per test, whole-file reads and writes,
-// and WAV files made from code (the tests need no sound tools at run time).
+// WAV files made from code (the tests need no sound tools at run time), and a child process for
+// calls that might hang or eat memory.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -111,6 +120,94 @@ inline std::string wav_bytes(std::uint32_t rate, std::uint16_t channels, std::ui
         }
     }
     return s;
+}
+
+// A WAV file of `size` bytes (a hole after its header) whose data chunk claims all the rest.
+inline void sparse_wav(const std::filesystem::path& p, std::uint32_t size)
+{
+    std::string head = wav_bytes(44100, 2, 16, 0);
+    std::string sizes;
+    put_le(sizes, size - 8, 4);
+    head.replace(4, 4, sizes);
+    sizes.clear();
+    put_le(sizes, size - static_cast<std::uint32_t>(head.size()), 4);
+    head.replace(head.size() - 4, 4, sizes);
+    write_file(p, head);
+    std::filesystem::resize_file(p, size);
+}
+
+// Sound paths that must be refused before they are read, made in a folder by name, with the
+// reason given: each would hang a reader (a FIFO) or fill its memory (/dev/zero, a huge file).
+struct RefusedSound {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* why;
+};
+
+inline std::vector<RefusedSound> refused_sounds(std::uint32_t too_large)
+{
+    return {
+        {"fifo.wav", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         "not a regular file"},
+        {"zero.wav", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "not a regular file"},
+        {"folder.wav", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+         "not a regular file"},
+        {"huge.wav", [too_large](const std::filesystem::path& p) { sparse_wav(p, too_large); }, "larger than 16 MiB"},
+    };
+}
+
+// Runs `fn` in a child process and hands back what it returned, or nullopt when the child hung
+// (it is killed after `seconds`) or died. Outside AddressSanitizer builds (which reserve a vast
+// address space up front) the child may map at most 2 GiB, so a runaway allocation fails there
+// instead of filling the machine. Nothing `fn` checks with EXPECT reaches the test: return it.
+inline std::optional<std::string> in_child(const std::function<std::string()>& fn, int seconds = 10)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) return std::nullopt;
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return std::nullopt;
+    if (pid == 0) {
+        ::close(fds[0]);
+#ifndef __SANITIZE_ADDRESS__
+        const rlimit limit{rlim_t{2} << 30, rlim_t{2} << 30};
+        ::setrlimit(RLIMIT_AS, &limit);
+#endif
+        ::alarm(static_cast<unsigned>(seconds) + 5);  // in case the parent is gone
+        const std::string out = fn();
+        std::size_t sent = 0;
+        while (sent < out.size()) {
+            const ssize_t w = ::write(fds[1], out.data() + sent, out.size() - sent);
+            if (w <= 0) ::_exit(3);
+            sent += static_cast<std::size_t>(w);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string out;
+    bool hung = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fds[0], POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) == 0) {
+            hung = true;
+            break;
+        }
+        char buf[4096];
+        const ssize_t r = ::read(fds[0], buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        out.append(buf, static_cast<std::size_t>(r));
+    }
+    ::close(fds[0]);
+    if (hung) ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    if (hung || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return out;
 }
 
 }  // namespace svc_test
