@@ -2,7 +2,7 @@
 #pragma once
 
 #include "screens/picture_banks.h"
-#include "toolkit/controls.h"
+#include "toolkit/model.h"
 
 namespace screens {
 

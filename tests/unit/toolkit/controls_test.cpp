@@ -1,5 +1,5 @@
 // Sizing rules of images and labels.
-#include "toolkit/controls.h"
+#include "toolkit/model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Mouse routing: which control an event reaches, and the click and double-click sequences.
-#include "toolkit/controls.h"
+#include "toolkit/model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Timer rules on the model's clock.
-#include "toolkit/controls.h"
+#include "toolkit/model.h"
 
 #include <gtest/gtest.h>
 
