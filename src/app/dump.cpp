@@ -57,38 +57,40 @@ std::string dump_json(std::int64_t t, Assembly& a, const std::vector<std::string
                       const std::vector<std::string>& hiscore_writes, bool ended)
 {
     const play::GameState& v = a.game.vars;
-    screens::PlayField& f = a.screens.Form1;
+    screens::PlayField& f = a.screens.play_field;
     std::string o;
     o.reserve(2048);
     o += "{\"t\":" + std::to_string(t);
-    o += ",\"vars\":{\"PlaneDx\":" + std::to_string(v.PlaneDx) + ",\"CrashFrame\":" + std::to_string(v.CrashFrame) +
-         ",\"BurstFrame\":" + std::to_string(v.BurstFrame) + ",\"TargetHits\":" + std::to_string(v.TargetHits) +
-         ",\"FlameTick\":" + std::to_string(v.FlameTick) + ",\"Score\":" + std::to_string(v.Score) +
-         ",\"PlanesLeft\":" + std::to_string(v.PlanesLeft) + ",\"HiScore\":" + std::to_string(v.HiScore) +
-         ",\"ShipsSunk\":" + std::to_string(v.ShipsSunk) + "}";
+    o += ",\"vars\":{\"PlaneDx\":" + std::to_string(v.plane_dx) + ",\"CrashFrame\":" + std::to_string(v.crash_frame) +
+         ",\"BurstFrame\":" + std::to_string(v.burst_frame) + ",\"TargetHits\":" + std::to_string(v.target_hits) +
+         ",\"FlameTick\":" + std::to_string(v.flame_tick) + ",\"Score\":" + std::to_string(v.score) +
+         ",\"PlanesLeft\":" + std::to_string(v.planes_left) + ",\"HiScore\":" + std::to_string(v.best_score) +
+         ",\"ShipsSunk\":" + std::to_string(v.ships_sunk) + "}";
     o += ",\"windows\":{\"Form1\":";
-    o += json_bool(f.form.Visible());
+    o += json_bool(f.form.visible());
     o += ",\"Form11\":";
-    o += json_bool(a.screens.Form11.form.Visible());
+    o += json_bool(a.screens.title.form.visible());
     o += ",\"Form12\":";
-    o += json_bool(a.screens.Form12.form.Visible());
+    o += json_bool(a.screens.game_over.form.visible());
     o += "},\"sprites\":{";
     for (int n = 1; n <= 6; ++n) {
         const tk::Image& s = f.sprite(n);
         if (n > 1) o += ",";
-        o += "\"Image" + std::to_string(n) + "\":{\"Left\":" + json_float(s.Left()) +
-             ",\"Top\":" + json_float(s.Top()) + ",\"Width\":" + json_float(s.Width()) +
-             ",\"Height\":" + json_float(s.Height()) + ",\"Visible\":" + json_bool(s.Visible()) +
+        o += "\"Image" + std::to_string(n) + "\":{\"Left\":" + json_float(s.left()) +
+             ",\"Top\":" + json_float(s.top()) + ",\"Width\":" + json_float(s.width()) +
+             ",\"Height\":" + json_float(s.height()) + ",\"Visible\":" + json_bool(s.visible()) +
              ",\"Picture\":" + (s.picture().name.empty() ? std::string("null") : json_string(s.picture().name)) + "}";
     }
-    o += "},\"labels\":{\"Label1\":" + json_string(f.Label1.Caption()) +
-         ",\"Label2\":" + json_string(f.Label2.Caption()) + ",\"Label3\":" + json_string(f.Label3.Caption()) + "}";
+    o += "},\"labels\":{\"Label1\":" + json_string(f.score_label.caption()) +
+         ",\"Label2\":" + json_string(f.planes_label.caption()) + ",\"Label3\":" + json_string(f.best_label.caption()) +
+         "}";
     o += ",\"timers\":{";
-    const tk::Timer* timers[] = {&f.Timer1, &f.Timer2, &f.Timer3, &f.Timer4, &f.Timer5, &f.Timer6};
+    const tk::Timer* timers[] = {&f.main_tick,       &f.collision_check, &f.crash_sequence,
+                                 &f.engine_watchdog, &f.bomb_flight,     &f.bomb_burst};
     for (const tk::Timer* tm : timers) {
         if (tm != timers[0]) o += ",";
-        o += json_string(tm->name()) + ":{\"Enabled\":" + json_bool(tm->Enabled()) +
-             ",\"Interval\":" + std::to_string(tm->Interval()) + "}";
+        o += json_string(tm->name()) + ":{\"Enabled\":" + json_bool(tm->enabled()) +
+             ",\"Interval\":" + std::to_string(tm->interval()) + "}";
     }
     o += "},\"sounds\":[";
     for (std::size_t i = 0; i < sounds.size(); ++i) o += (i ? "," : "") + json_string(sounds[i]);

@@ -12,8 +12,9 @@ struct WindowDesign {
     Window window;
     int width, height;  // client area
 };
-constexpr WindowDesign windows[] = {
-    {"Form1", Window::Form1, 1280, 768}, {"Form11", Window::Form11, 1009, 727}, {"Form12", Window::Form12, 1031, 726}};
+constexpr WindowDesign windows[] = {{"Form1", Window::PlayField, 1280, 768},
+                                    {"Form11", Window::Title, 1009, 727},
+                                    {"Form12", Window::GameOver, 1031, 726}};
 
 std::vector<std::string_view> split(std::string_view line)
 {

@@ -95,9 +95,9 @@ int usage()
 tk::Form& window(app::Assembly& a, app::Window w)
 {
     switch (w) {
-    case app::Window::Form11: return a.screens.Form11.form;
-    case app::Window::Form12: return a.screens.Form12.form;
-    default: return a.screens.Form1.form;
+    case app::Window::Title: return a.screens.title.form;
+    case app::Window::GameOver: return a.screens.game_over.form;
+    default: return a.screens.play_field.form;
     }
 }
 
@@ -214,7 +214,7 @@ int main(int argc, char** argv)
         return 1;
     } catch (const tk::PictureError& e) {
         // Keep the best score, then stop with a message naming the file.
-        game.game.save_hiscore();
+        game.game.save_best_score();
         flush();
         std::cerr << "tarvik-sim: " << e.what() << "\n";
         return 1;

@@ -7,24 +7,24 @@ namespace play {
 void Game::steer(int button)
 {
     if (button == tk::LeftButton) {
-        if (vars.PlaneDx == 0) vars.PlaneDx = -30;
-        if (vars.PlaneDx == 30) vars.PlaneDx = 0;
+        if (vars.plane_dx == 0) vars.plane_dx = -30;
+        if (vars.plane_dx == 30) vars.plane_dx = 0;
     }
     if (button == tk::RightButton) {
-        if (vars.PlaneDx == 0) vars.PlaneDx = 30;
-        if (vars.PlaneDx == -30) vars.PlaneDx = 0;
+        if (vars.plane_dx == 0) vars.plane_dx = 30;
+        if (vars.plane_dx == -30) vars.plane_dx = 0;
     }
 }
 
 // One bomb at a time: the bomb sprite's visibility says whether it is in use.
 void Game::release_bomb()
 {
-    if (f_.Image6.Visible()) return;
-    PlaySound("fall.mp3");
-    f_.Image6.SetVisible(true);
-    f_.Image6.SetTop(f_.Image2.Top() - 30);
-    f_.Image6.SetLeft(f_.Image2.Left() + 100);
-    f_.Timer5.SetEnabled(true);
+    if (f_.bomb.visible()) return;
+    play_sound("fall.mp3");
+    f_.bomb.set_visible(true);
+    f_.bomb.set_top(f_.plane.top() - 30);
+    f_.bomb.set_left(f_.plane.left() + 100);
+    f_.bomb_flight.set_enabled(true);
 }
 
 }  // namespace play

@@ -6,21 +6,21 @@
 
 namespace play {
 
-void Game::PlaySound(std::string_view file)
+void Game::play_sound(std::string_view file)
 {
     const std::string command = "play \"" + std::string(file) + "\"";
     char none[1] = {0};
     (void)media_.send(command, none, 0);
 }
 
-void Game::CloseSound(std::string_view file)
+void Game::close_sound(std::string_view file)
 {
     const std::string command = "close \"" + std::string(file) + "\"";
     char none[1] = {0};
     (void)media_.send(command, none, 0);
 }
 
-std::string Game::SoundMode(std::string_view file)
+std::string Game::sound_mode(std::string_view file)
 {
     std::array<char, 20> reply;
     reply.fill(' ');
@@ -40,11 +40,11 @@ std::string Game::SoundMode(std::string_view file)
 }
 
 // Every 100 ms from Start to game over: a finished engine pass starts again.
-void Game::Timer4_Timer()
+void Game::watch_engine()
 {
-    if (SoundMode("prop-plane.wav") == "STOPPED") {
-        CloseSound("prop-plane.wav");
-        PlaySound("prop-plane.wav");
+    if (sound_mode("prop-plane.wav") == "STOPPED") {
+        close_sound("prop-plane.wav");
+        play_sound("prop-plane.wav");
     }
 }
 

@@ -22,10 +22,13 @@ constexpr BankFile damaged_ships[] = {
     {"form10_9.gif", 1000, 200}, {"form10_10.gif", 1000, 200}, {"form10_11.gif", 1000, 200}};
 
 constexpr BankDesign designs[] = {
-    {Bank::Form2, "Form2", false, plane},          {Bank::Form3, "Form3", true, fighters},
-    {Bank::Form4, "Form4", true, ships},           {Bank::Form5, "Form5", true, plane_on_fire},
-    {Bank::Form8, "Form8", false, bomb},           {Bank::Form9, "Form9", true, burst},
-    {Bank::Form10, "Form10", true, damaged_ships},
+    {Bank::Plane, "Form2", false, plane},
+    {Bank::Fighters, "Form3", true, fighters},
+    {Bank::Ships, "Form4", true, ships},
+    {Bank::BurningPlane, "Form5", true, plane_on_fire},
+    {Bank::Bomb, "Form8", false, bomb},
+    {Bank::Burst, "Form9", true, burst},
+    {Bank::DamagedShips, "Form10", true, damaged_ships},
 };
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 namespace screens {
 
-enum class Bank { Form2, Form3, Form4, Form5, Form8, Form9, Form10 };
+enum class Bank { Plane, Fighters, Ships, BurningPlane, Bomb, Burst, DamagedShips };
 
 struct BankFile {
     std::string_view file;  // in the pictures folder

@@ -17,21 +17,21 @@ struct PlayField {
 
     tk::Form form;
     // Sprites and labels, bottom of the painting order first: ship, fighters, plane, bomb, HUD.
-    tk::Image& Image1;  // target ship
-    tk::Image& Image3;  // fighters
-    tk::Image& Image4;
-    tk::Image& Image5;
-    tk::Image& Image2;  // player's plane
-    tk::Image& Image6;  // bomb and its burst, at the picture's own size
-    tk::Label& Label1;  // SCORE:
-    tk::Label& Label2;  // PLANE:
-    tk::Label& Label3;  // Hi-SCORE:
-    tk::Timer Timer1;   // main tick
-    tk::Timer Timer2;   // collision check
-    tk::Timer Timer3;   // crash sequence
-    tk::Timer Timer4;   // engine-sound watchdog
-    tk::Timer Timer5;   // bomb flight
-    tk::Timer Timer6;   // bomb burst
+    tk::Image& ship;      // target ship
+    tk::Image& fighter1;  // fighters
+    tk::Image& fighter2;
+    tk::Image& fighter3;
+    tk::Image& plane;           // player's plane
+    tk::Image& bomb;            // bomb and its burst, at the picture's own size
+    tk::Label& score_label;     // SCORE:
+    tk::Label& planes_label;    // PLANE:
+    tk::Label& best_label;      // Hi-SCORE:
+    tk::Timer main_tick;        // main tick
+    tk::Timer collision_check;  // collision check
+    tk::Timer crash_sequence;   // crash sequence
+    tk::Timer engine_watchdog;  // engine-sound watchdog
+    tk::Timer bomb_flight;      // bomb flight
+    tk::Timer bomb_burst;       // bomb burst
 
     tk::Image& sprite(int n);  // Image1 .. Image6 by number
 };
@@ -40,24 +40,24 @@ struct PlayField {
 struct TitleWindow {
     explicit TitleWindow(tk::Application& app);
     tk::Form form;
-    tk::PictureBox& Picture1;
-    tk::CommandButton& Command1;
+    tk::PictureBox& art;
+    tk::CommandButton& start_button;
 };
 
 // The game-over window, "Form12".
 struct GameOverWindow {
     explicit GameOverWindow(tk::Application& app);
     tk::Form form;
-    tk::PictureBox& Picture1;
+    tk::PictureBox& art;
 };
 
 // Everything on screen, and the picture banks behind it.
 struct Screens {
     Screens(tk::Application& app, const std::filesystem::path& pictures_dir,
             tk::PictureDecoder decode = tk::decode_picture_file);
-    PlayField Form1;
-    TitleWindow Form11;
-    GameOverWindow Form12;
+    PlayField play_field;
+    TitleWindow title;
+    GameOverWindow game_over;
     PictureBanks banks;
 };
 

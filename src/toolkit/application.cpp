@@ -43,7 +43,7 @@ void Application::advance_to(std::int64_t t, bool coalesce)
         if (!next) break;
         now_ = std::max(now_, next->due_);
         next->due_ += next->interval_;
-        run(next->Tick);
+        run(next->on_tick);
     }
     if (!ended_) now_ = std::max(now_, t);
 }
@@ -58,13 +58,13 @@ MouseArgs local_args(const Control& c, float x, float y, int button)
 
 void Application::mouse_down(Form& f, float x, float y, int button, bool double_click)
 {
-    if (ended_ || !f.Visible()) return;
+    if (ended_ || !f.visible()) return;
     Control* c = f.hit(x, y);
     if (button == LeftButton && double_click) {
         // The second press of a double click raises DblClick instead of MouseDown.
         left_pressed_ = nullptr;
         left_pressed_form_ = nullptr;
-        if (c) run(c->DblClick);
+        if (c) run(c->on_double_click);
         return;
     }
     if (button == LeftButton) {
@@ -73,14 +73,14 @@ void Application::mouse_down(Form& f, float x, float y, int button, bool double_
         if (c && c->kind() == Control::Kind::CommandButton) static_cast<CommandButton*>(c)->set_pressed(true);
     }
     if (c)
-        run(c->MouseDown, local_args(*c, x, y, button));
+        run(c->on_mouse_down, local_args(*c, x, y, button));
     else
-        run(f.MouseDown, MouseArgs{button, 0, x, y});
+        run(f.on_mouse_down, MouseArgs{button, 0, x, y});
 }
 
 void Application::mouse_up(Form& f, float x, float y, int button)
 {
-    if (ended_ || !f.Visible()) return;
+    if (ended_ || !f.visible()) return;
     Control* c = f.hit(x, y);
     Control* pressed = nullptr;
     if (button == LeftButton) {
@@ -90,22 +90,22 @@ void Application::mouse_up(Form& f, float x, float y, int button)
         left_pressed_ = nullptr;
         left_pressed_form_ = nullptr;
     }
-    if (c) run(c->MouseUp, local_args(*c, x, y, button));
-    if (ended_ || !f.Visible()) return;
-    if (c && pressed == c && c->Visible() && f.hit(x, y) == c) run(c->Click);
+    if (c) run(c->on_mouse_up, local_args(*c, x, y, button));
+    if (ended_ || !f.visible()) return;
+    if (c && pressed == c && c->visible() && f.hit(x, y) == c) run(c->on_click);
 }
 
 void Application::mouse_move(Form& f, float x, float y, int buttons)
 {
-    if (ended_ || !f.Visible()) return;
-    if (Control* c = f.hit(x, y)) run(c->MouseMove, local_args(*c, x, y, buttons));
+    if (ended_ || !f.visible()) return;
+    if (Control* c = f.hit(x, y)) run(c->on_mouse_move, local_args(*c, x, y, buttons));
 }
 
 void Application::close(Form& f)
 {
-    if (ended_ || !f.Visible()) return;
-    run(f.UnloadEvent);
-    if (!ended_) f.Hide();
+    if (ended_ || !f.visible()) return;
+    run(f.on_unload);
+    if (!ended_) f.hide();
 }
 
 }  // namespace tk

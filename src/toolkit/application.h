@@ -60,7 +60,7 @@ public:
     void close(Form& f);
 
     // Ends the program at once: no further handler of any window runs.
-    void End() { ended_ = true; }
+    void end() { ended_ = true; }
     bool ended() const { return ended_; }
 
     // Called by timers.

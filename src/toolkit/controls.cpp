@@ -24,8 +24,8 @@ RectF Control::client_bounds() const
 {
     RectF r = bounds();
     for (const Control* p = parent_; p; p = p->parent_) {
-        r.left += p->Left();
-        r.top += p->Top();
+        r.left += p->left();
+        r.top += p->top();
     }
     return r;
 }
@@ -40,7 +40,7 @@ void Control::damage_self() const
     if (visible_ && form_ && form_->tracking()) damage(client_bounds());
 }
 
-void Control::SetLeft(float v)
+void Control::set_left(float v)
 {
     if (v == bounds_.left) return;
     damage_self();
@@ -48,7 +48,7 @@ void Control::SetLeft(float v)
     damage_self();
 }
 
-void Control::SetTop(float v)
+void Control::set_top(float v)
 {
     if (v == bounds_.top) return;
     damage_self();
@@ -56,7 +56,7 @@ void Control::SetTop(float v)
     damage_self();
 }
 
-void Control::SetVisible(bool v)
+void Control::set_visible(bool v)
 {
     if (v == visible_) return;
     if (visible_) damage_self();
@@ -78,10 +78,10 @@ void Control::set_size(float w, float h)
 Image::Image(std::string name, RectF bounds, Sizing sizing, bool visible)
     : Control(Kind::Image, std::move(name), bounds), sizing_(sizing)
 {
-    SetVisible(visible);
+    set_visible(visible);
 }
 
-void Image::SetPicture(const Picture& p)
+void Image::set_picture(const Picture& p)
 {
     const bool same = p.bitmap == picture_.bitmap && p.name == picture_.name;
     picture_ = p;
@@ -95,7 +95,7 @@ Label::Label(std::string name, RectF bounds, FontSpec font, Rgb colour)
     : Control(Kind::Label, std::move(name), bounds), font_(std::move(font)), colour_(colour)
 {}
 
-void Label::SetCaption(std::string text)
+void Label::set_caption(std::string text)
 {
     if (text == caption_) return;
     // The old text's area is cleared; the new size is worked out when it is asked for.
@@ -116,16 +116,16 @@ void Label::fit() const
     self.Control::set_size(static_cast<float>(s.width), static_cast<float>(s.height));
 }
 
-float Label::Width() const
+float Label::width() const
 {
     fit();
-    return Control::Width();
+    return Control::width();
 }
 
-float Label::Height() const
+float Label::height() const
 {
     fit();
-    return Control::Height();
+    return Control::height();
 }
 
 // ---------------------------------------------------------------- PictureBox, CommandButton
@@ -134,7 +134,7 @@ PictureBox::PictureBox(std::string name, RectF bounds, Rgb back)
     : Control(Kind::PictureBox, std::move(name), bounds), back_(back)
 {}
 
-void PictureBox::SetPicture(const Picture& p)
+void PictureBox::set_picture(const Picture& p)
 {
     picture_ = p;
     damage_self();

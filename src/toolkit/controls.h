@@ -30,16 +30,16 @@ public:
     Kind kind() const { return kind_; }
     const std::string& name() const { return name_; }
 
-    float Left() const { return bounds_.left; }
-    float Top() const { return bounds_.top; }
-    virtual float Width() const { return bounds_.width; }
-    virtual float Height() const { return bounds_.height; }
-    void SetLeft(float v);
-    void SetTop(float v);
-    bool Visible() const { return visible_; }
-    void SetVisible(bool v);
+    float left() const { return bounds_.left; }
+    float top() const { return bounds_.top; }
+    virtual float width() const { return bounds_.width; }
+    virtual float height() const { return bounds_.height; }
+    void set_left(float v);
+    void set_top(float v);
+    bool visible() const { return visible_; }
+    void set_visible(bool v);
 
-    RectF bounds() const { return {Left(), Top(), Width(), Height()}; }
+    RectF bounds() const { return {left(), top(), width(), height()}; }
     // Bounds in the window's client coordinates (children of a picture box are offset).
     RectF client_bounds() const;
 
@@ -56,9 +56,9 @@ public:
     }
 
     // Events; an empty handler means the control takes the event and does nothing.
-    MouseHandler MouseDown, MouseUp, MouseMove;
-    Handler Click;
-    Handler DblClick;
+    MouseHandler on_mouse_down, on_mouse_up, on_mouse_move;
+    Handler on_click;
+    Handler on_double_click;
 
 protected:
     // Tells the window that what lies in `r` (client coordinates) must be drawn again.
@@ -87,7 +87,7 @@ public:
     Image(std::string name, RectF bounds, Sizing sizing, bool visible = true);
     Sizing sizing() const { return sizing_; }
     const Picture& picture() const { return picture_; }
-    void SetPicture(const Picture& p);
+    void set_picture(const Picture& p);
 
 private:
     Sizing sizing_;
@@ -98,12 +98,12 @@ private:
 class Label : public Control {
 public:
     Label(std::string name, RectF bounds, FontSpec font, Rgb colour);
-    const std::string& Caption() const { return caption_; }
-    void SetCaption(std::string text);
+    const std::string& caption() const { return caption_; }
+    void set_caption(std::string text);
     const FontSpec& font() const { return font_; }
     Rgb colour() const { return colour_; }
-    float Width() const override;
-    float Height() const override;
+    float width() const override;
+    float height() const override;
 
 private:
     void fit() const;
@@ -118,7 +118,7 @@ class PictureBox : public Control {
 public:
     PictureBox(std::string name, RectF bounds, Rgb back);
     const Picture& picture() const { return picture_; }
-    void SetPicture(const Picture& p);
+    void set_picture(const Picture& p);
     Rgb back_colour() const { return back_; }
 
 private:
@@ -129,7 +129,7 @@ private:
 class CommandButton : public Control {
 public:
     CommandButton(std::string name, RectF bounds, std::string caption, FontSpec font);
-    const std::string& Caption() const { return caption_; }
+    const std::string& caption() const { return caption_; }
     const FontSpec& font() const { return font_; }
     bool pressed() const { return pressed_; }
     void set_pressed(bool p);

@@ -6,23 +6,23 @@ namespace tk {
 
 Form::Form(Application& app, FormDesign design) : app_(app), design_(std::move(design)) { app_.add_form(*this); }
 
-void Form::Load()
+void Form::load()
 {
     if (loaded_) return;
     loaded_ = true;
-    if (LoadEvent) LoadEvent();
+    if (on_load) on_load();
 }
 
-void Form::Show()
+void Form::show()
 {
-    Load();
+    load();
     if (visible_ || app_.ended()) return;
     visible_ = true;
     damage_all();
     if (app_.backend()) app_.backend()->form_shown(*this);
 }
 
-void Form::Hide()
+void Form::hide()
 {
     if (!visible_) return;
     visible_ = false;
@@ -34,8 +34,8 @@ Control* hit_in(const std::vector<std::unique_ptr<Control>>& list, float x, floa
 {
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         Control& c = **it;
-        if (!c.Visible() || !c.bounds().contains(x, y)) continue;
-        if (Control* inner = hit_in(c.children(), x - c.Left(), y - c.Top())) return inner;
+        if (!c.visible() || !c.bounds().contains(x, y)) continue;
+        if (Control* inner = hit_in(c.children(), x - c.left(), y - c.top())) return inner;
         return &c;
     }
     return nullptr;

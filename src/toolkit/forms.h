@@ -34,10 +34,10 @@ public:
     Application& app() const { return app_; }
 
     bool loaded() const { return loaded_; }
-    bool Visible() const { return visible_; }
-    void Load();  // loads it hidden, running Load once
-    void Show();  // not modal; loads first
-    void Hide();
+    bool visible() const { return visible_; }
+    void load();  // loads it hidden, running Load once
+    void show();  // not modal; loads first
+    void hide();
 
     // Controls of the window, bottom of the painting order first.
     template <class T, class... A>
@@ -54,9 +54,9 @@ public:
     // Topmost visible control under a client point (searching into picture boxes), or null.
     Control* hit(float x, float y) const;
 
-    Handler LoadEvent;    // Form_Load
-    Handler UnloadEvent;  // the user closed the window
-    MouseHandler MouseDown;
+    Handler on_load;    // Form_Load
+    Handler on_unload;  // the user closed the window
+    MouseHandler on_mouse_down;
 
     // Drawing bookkeeping for the back end: what must be drawn again.
     void damage(const RectF& r);

@@ -11,7 +11,7 @@ Timer::Timer(Application& app, std::string name, int order, int interval_ms, boo
     due_ = app_.now() + interval_;
 }
 
-void Timer::SetEnabled(bool on)
+void Timer::set_enabled(bool on)
 {
     if (on == enabled_) return;  // switching on a running timer changes nothing
     enabled_ = on;
@@ -19,7 +19,7 @@ void Timer::SetEnabled(bool on)
     app_.timer_switched(*this);
 }
 
-void Timer::SetInterval(int ms)
+void Timer::set_interval(int ms)
 {
     if (ms < 0) ms = 0;
     interval_ = ms;

@@ -23,12 +23,12 @@ public:
     Timer& operator=(const Timer&) = delete;
 
     const std::string& name() const { return name_; }
-    bool Enabled() const { return enabled_; }
-    int Interval() const { return interval_; }
-    void SetEnabled(bool on);
-    void SetInterval(int ms);
+    bool enabled() const { return enabled_; }
+    int interval() const { return interval_; }
+    void set_enabled(bool on);
+    void set_interval(int ms);
 
-    Handler Tick;  // the Timer event
+    Handler on_tick;  // the Timer event
 
     // For the scheduler: when the next tick is due, if it is armed.
     bool armed() const { return enabled_ && interval_ > 0; }

@@ -20,25 +20,27 @@ struct Field : ::testing::Test {
     void watch(tk::Control& c)
     {
         const std::string n = c.name();
-        c.MouseDown = [this, n](const tk::MouseArgs& a) {
+        c.on_mouse_down = [this, n](const tk::MouseArgs& a) {
             log.push_back(n + ".MouseDown " + std::to_string(a.button));
         };
-        c.MouseUp = [this, n](const tk::MouseArgs& a) { log.push_back(n + ".MouseUp " + std::to_string(a.button)); };
-        c.MouseMove = [this, n](const tk::MouseArgs& a) {
+        c.on_mouse_up = [this, n](const tk::MouseArgs& a) {
+            log.push_back(n + ".MouseUp " + std::to_string(a.button));
+        };
+        c.on_mouse_move = [this, n](const tk::MouseArgs& a) {
             log.push_back(n + ".MouseMove " + std::to_string(a.button));
         };
-        c.Click = [this, n] { log.push_back(n + ".Click"); };
-        c.DblClick = [this, n] { log.push_back(n + ".DblClick"); };
+        c.on_click = [this, n] { log.push_back(n + ".Click"); };
+        c.on_double_click = [this, n] { log.push_back(n + ".DblClick"); };
     }
     void SetUp() override
     {
         for (tk::Control* c : {static_cast<tk::Control*>(&ship), static_cast<tk::Control*>(&plane),
                                static_cast<tk::Control*>(&bomb), static_cast<tk::Control*>(&label)})
             watch(*c);
-        form.MouseDown = [this](const tk::MouseArgs& a) {
+        form.on_mouse_down = [this](const tk::MouseArgs& a) {
             log.push_back("Form1.MouseDown " + std::to_string(a.button));
         };
-        form.Show();
+        form.show();
     }
 };
 
@@ -63,7 +65,7 @@ TEST_F(Field, PressGoesToTheTopmostVisibleControlOrTheBareField)
         app.mouse_down(form, c.x, c.y, tk::RightButton);
         EXPECT_EQ(log, std::vector<std::string>{c.expect}) << c.x << "," << c.y;
     }
-    bomb.SetVisible(true);
+    bomb.set_visible(true);
     log.clear();
     app.mouse_down(form, 560, 400, tk::RightButton);
     EXPECT_EQ(log, std::vector<std::string>{"Image6.MouseDown 2"});
@@ -106,7 +108,7 @@ TEST_F(Field, MovesGoWhereThePointerIsWithoutCapture)
 
 TEST_F(Field, HiddenWindowTakesNoInput)
 {
-    form.Hide();
+    form.hide();
     app.mouse_down(form, 600, 500, tk::LeftButton);
     app.mouse_up(form, 600, 500, tk::LeftButton);
     app.mouse_move(form, 600, 500, 1);
@@ -120,8 +122,8 @@ TEST(PictureBoxChildren, ButtonIsHitThroughItsBoxOffset)
     auto& box = title.add<tk::PictureBox>("Picture1", tk::RectF{-16, 0, 1049, 809}, tk::Rgb{255, 255, 255});
     auto& button = box.add_child<tk::CommandButton>("Command1", tk::RectF{472, 640, 121, 57}, "開始", tk::FontSpec{});
     int clicks = 0;
-    button.Click = [&] { ++clicks; };
-    title.Show();
+    button.on_click = [&] { ++clicks; };
+    title.show();
     EXPECT_EQ(button.client_bounds().left, 456);
     EXPECT_EQ(title.hit(456, 640), &button);
     EXPECT_EQ(title.hit(455, 640), &box);
