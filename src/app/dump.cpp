@@ -1,5 +1,7 @@
 #include "app/dump.h"
 
+#include "app/text_names.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -66,31 +68,37 @@ std::string dump_json(std::int64_t t, Assembly& a, const std::vector<std::string
          ",\"FlameTick\":" + std::to_string(v.flame_tick) + ",\"Score\":" + std::to_string(v.score) +
          ",\"PlanesLeft\":" + std::to_string(v.planes_left) + ",\"HiScore\":" + std::to_string(v.best_score) +
          ",\"ShipsSunk\":" + std::to_string(v.ships_sunk) + "}";
-    o += ",\"windows\":{\"Form1\":";
-    o += json_bool(f.form.visible());
-    o += ",\"Form11\":";
-    o += json_bool(a.screens.title.form.visible());
-    o += ",\"Form12\":";
-    o += json_bool(a.screens.game_over.form.visible());
-    o += "},\"sprites\":{";
-    for (int n = 1; n <= 6; ++n) {
-        const tk::Image& s = f.sprite(n);
-        if (n > 1) o += ",";
-        o += "\"Image" + std::to_string(n) + "\":{\"Left\":" + json_float(s.left()) +
-             ",\"Top\":" + json_float(s.top()) + ",\"Width\":" + json_float(s.width()) +
-             ",\"Height\":" + json_float(s.height()) + ",\"Visible\":" + json_bool(s.visible()) +
-             ",\"Picture\":" + (s.picture().name.empty() ? std::string("null") : json_string(s.picture().name)) + "}";
+    // Each part lists its windows and controls by their names in the table, in its order.
+    const char* sep = "";
+    o += ",\"windows\":{";
+    for (const WindowName& w : window_names) {
+        o += sep + json_string(w.name) + ":" + json_bool(w.form(a.screens).visible());
+        sep = ",";
     }
-    o += "},\"labels\":{\"Label1\":" + json_string(f.score_label.caption()) +
-         ",\"Label2\":" + json_string(f.planes_label.caption()) + ",\"Label3\":" + json_string(f.best_label.caption()) +
-         "}";
-    o += ",\"timers\":{";
-    const tk::Timer* timers[] = {&f.main_tick,       &f.collision_check, &f.crash_sequence,
-                                 &f.engine_watchdog, &f.bomb_flight,     &f.bomb_burst};
-    for (const tk::Timer* tm : timers) {
-        if (tm != timers[0]) o += ",";
-        o += json_string(tm->name()) + ":{\"Enabled\":" + json_bool(tm->enabled()) +
-             ",\"Interval\":" + std::to_string(tm->interval()) + "}";
+    o += "},\"sprites\":{";
+    sep = "";
+    for (const auto& n : sprite_names) {
+        const tk::Image& s = n.control(f);
+        const std::string picture = picture_name(s.picture());
+        o += sep + json_string(n.name) + ":{\"Left\":" + json_float(s.left()) + ",\"Top\":" + json_float(s.top()) +
+             ",\"Width\":" + json_float(s.width()) + ",\"Height\":" + json_float(s.height()) +
+             ",\"Visible\":" + json_bool(s.visible()) +
+             ",\"Picture\":" + (picture.empty() ? std::string("null") : json_string(picture)) + "}";
+        sep = ",";
+    }
+    o += "},\"labels\":{";
+    sep = "";
+    for (const auto& n : label_names) {
+        o += sep + json_string(n.name) + ":" + json_string(n.control(f).caption());
+        sep = ",";
+    }
+    o += "},\"timers\":{";
+    sep = "";
+    for (const auto& n : timer_names) {
+        const tk::Timer& tm = n.control(f);
+        o += sep + json_string(n.name) + ":{\"Enabled\":" + json_bool(tm.enabled()) +
+             ",\"Interval\":" + std::to_string(tm.interval()) + "}";
+        sep = ",";
     }
     o += "},\"sounds\":[";
     for (std::size_t i = 0; i < sounds.size(); ++i) o += (i ? "," : "") + json_string(sounds[i]);

@@ -5,6 +5,7 @@
 #include "app/assembly.h"
 #include "app/dump.h"
 #include "app/script.h"
+#include "app/text_names.h"
 #include "services/media.h"
 #include "services/sound_probe.h"
 #include "services/virtual_device.h"
@@ -92,14 +93,7 @@ int usage()
     return 2;
 }
 
-tk::Form& window(app::Assembly& a, app::Window w)
-{
-    switch (w) {
-    case app::Window::Title: return a.screens.title.form;
-    case app::Window::GameOver: return a.screens.game_over.form;
-    default: return a.screens.play_field.form;
-    }
-}
+tk::Form& window(app::Assembly& a, app::Window w) { return app::window_form(a.screens, w); }
 
 }  // namespace
 

@@ -11,32 +11,40 @@ inline constexpr tk::Rgb hud_blue{0, 0, 255};
 inline constexpr tk::Rgb window_colour{255, 255, 255};
 inline constexpr const char* gothic = "ＭＳ Ｐゴシック";
 
-// The play field, "Form1": the program's start-up window.
+// The windows' client areas, in pixels.
+struct WindowSize {
+    int width;
+    int height;
+};
+inline constexpr WindowSize play_field_size{1280, 768};
+inline constexpr WindowSize title_size{1009, 727};
+inline constexpr WindowSize game_over_size{1031, 726};
+
+// The play field: the program's start-up window, where the game is played.
 struct PlayField {
     explicit PlayField(tk::Application& app);
 
     tk::Form form;
     // Sprites and labels, bottom of the painting order first: ship, fighters, plane, bomb, HUD.
-    tk::Image& ship;      // target ship
-    tk::Image& fighter1;  // fighters
+    tk::Image& ship;  // the target ship
+    tk::Image& fighter1;
     tk::Image& fighter2;
     tk::Image& fighter3;
-    tk::Image& plane;           // player's plane
-    tk::Image& bomb;            // bomb and its burst, at the picture's own size
-    tk::Label& score_label;     // SCORE:
-    tk::Label& planes_label;    // PLANE:
-    tk::Label& best_label;      // Hi-SCORE:
-    tk::Timer main_tick;        // main tick
-    tk::Timer collision_check;  // collision check
-    tk::Timer crash_sequence;   // crash sequence
-    tk::Timer engine_watchdog;  // engine-sound watchdog
-    tk::Timer bomb_flight;      // bomb flight
-    tk::Timer bomb_burst;       // bomb burst
-
-    tk::Image& sprite(int n);  // Image1 .. Image6 by number
+    tk::Image& plane;         // the player's plane
+    tk::Image& bomb;          // the bomb and its burst, at the picture's own size
+    tk::Label& score_label;   // "SCORE:" and the score
+    tk::Label& planes_label;  // "PLANE:" and the planes left
+    tk::Label& best_label;    // "Hi-SCORE:" and the best score
+    // Timers; ticks due at the same moment run in this order.
+    tk::Timer main_tick;
+    tk::Timer collision_check;
+    tk::Timer crash_sequence;
+    tk::Timer engine_watchdog;  // restarts the engine sound when a pass ends
+    tk::Timer bomb_flight;
+    tk::Timer bomb_burst;
 };
 
-// The title window, "Form11", with its art and the Start button.
+// The title window, with its art and the Start button.
 struct TitleWindow {
     explicit TitleWindow(tk::Application& app);
     tk::Form form;
@@ -44,7 +52,7 @@ struct TitleWindow {
     tk::CommandButton& start_button;
 };
 
-// The game-over window, "Form12".
+// The game-over window.
 struct GameOverWindow {
     explicit GameOverWindow(tk::Application& app);
     tk::Form form;
