@@ -15,8 +15,8 @@ void scroll(tk::Image& sprite, float step, float wrap_to)
 
 void Game::main_tick()
 {
-    scroll(f_.ship, 10, -150);   // the ship
-    scroll(f_.fighter1, 30, 0);  // the fighters
+    scroll(f_.ship, 10, -150);
+    scroll(f_.fighter1, 30, 0);
     scroll(f_.fighter2, 50, 0);
     scroll(f_.fighter3, 20, 0);
 

@@ -1,4 +1,4 @@
-// The player's controls: the mouse buttons steer, a click on the plane drops a bomb.
+// Steering: the mouse buttons steer the plane; a click on the plane drops a bomb.
 #include "play/game.h"
 
 namespace play {

@@ -61,7 +61,7 @@ void Application::mouse_down(Form& f, float x, float y, int button, bool double_
     if (ended_ || !f.visible()) return;
     Control* c = f.hit(x, y);
     if (button == LeftButton && double_click) {
-        // The second press of a double click raises DblClick instead of MouseDown.
+        // The second press of a double click raises on_double_click instead of on_mouse_down.
         left_pressed_ = nullptr;
         left_pressed_form_ = nullptr;
         if (c) run(c->on_double_click);

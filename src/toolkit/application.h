@@ -1,12 +1,12 @@
 // The program: its windows, its clock and timers, its mouse routing, its end.
 //
-// Mouse: an event goes to the topmost visible control under the pointer (Left <= X <
-// Left + Width, Top <= Y < Top + Height, see-through pixels included); only a press
-// over bare background reaches the window's MouseDown. A left release raises Click
-// when it hits the same control as the left press. A double click is MouseDown,
-// MouseUp, Click, DblClick, MouseUp: the second press raises DblClick instead of a
-// MouseDown. No capture; nothing raises a MouseMove by itself; input to a hidden
-// window is ignored.
+// Mouse: an event goes to the topmost visible control under the pointer (left <= x <
+// left + width, top <= y < top + height, see-through pixels included); only a press
+// over bare background reaches the window's on_mouse_down. A left release raises
+// on_click when it hits the same control as the left press. A double click is
+// on_mouse_down, on_mouse_up, on_click, on_double_click, on_mouse_up: the second press
+// raises on_double_click instead of an on_mouse_down. No capture; nothing raises an
+// on_mouse_move by itself; input to a hidden window is ignored.
 #pragma once
 
 #include "toolkit/controls.h"
@@ -56,7 +56,7 @@ public:
     void mouse_down(Form& f, float x, float y, int button, bool double_click = false);
     void mouse_up(Form& f, float x, float y, int button);
     void mouse_move(Form& f, float x, float y, int buttons);
-    // The user closes a window: its Unload handler runs, then it is gone.
+    // The user closes a window: its on_unload runs, then it is gone.
     void close(Form& f);
 
     // Ends the program at once: no further handler of any window runs.
@@ -77,7 +77,7 @@ private:
     std::vector<Timer*> timers_;
     std::int64_t now_ = 0;
     bool ended_ = false;
-    // The control a left press went down on, and its window, for pairing a Click.
+    // The control a left press went down on, and its window, for pairing a click.
     Control* left_pressed_ = nullptr;
     Form* left_pressed_form_ = nullptr;
 };

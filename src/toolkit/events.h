@@ -5,8 +5,8 @@
 
 namespace tk {
 
-// Mouse button codes as the game sees them: with MouseDown the one button pressed,
-// with MouseMove the sum of the buttons held.
+// Mouse button codes as the game sees them: with a press (on_mouse_down) the one button
+// pressed, with a move (on_mouse_move) the sum of the buttons held.
 enum : int { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
 
 struct MouseArgs {

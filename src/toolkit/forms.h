@@ -14,7 +14,7 @@ namespace tk {
 class Application;
 
 struct FormDesign {
-    std::string name;     // "Form1"
+    std::string name;     // "play field"
     std::string caption;  // title bar text
     int client_width = 0;
     int client_height = 0;
@@ -35,7 +35,7 @@ public:
 
     bool loaded() const { return loaded_; }
     bool visible() const { return visible_; }
-    void load();  // loads it hidden, running Load once
+    void load();  // loads it hidden, running on_load once
     void show();  // not modal; loads first
     void hide();
 
@@ -54,7 +54,7 @@ public:
     // Topmost visible control under a client point (searching into picture boxes), or null.
     Control* hit(float x, float y) const;
 
-    Handler on_load;    // Form_Load
+    Handler on_load;    // the window is loaded
     Handler on_unload;  // the user closed the window
     MouseHandler on_mouse_down;
 

@@ -12,6 +12,14 @@
 //   forms.h        Form: a window, its controls, and what must be drawn again
 //   application.h  Application: the windows, the clock and the timers' ticks, mouse routing
 //   picture.h      pictures as controls hold them
+//
+// Naming, throughout the model: types and enumerators are in PascalCase (Form, Image,
+// Sizing::Stretch, LeftButton); everything else is in snake_case. A property is read by a
+// function of its name and written by set_ and its name: left(), set_left(v); visible(),
+// set_visible(v); caption(), set_caption(text); enabled(), set_enabled(on). An event is a
+// handler member named on_ and the event: on_mouse_down, on_mouse_up, on_mouse_move,
+// on_click, on_double_click (controls), on_mouse_down, on_load, on_unload (windows), on_tick
+// (timers). An empty handler takes the event and does nothing.
 #pragma once
 
 #include "toolkit/appearance.h"

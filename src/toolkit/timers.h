@@ -28,7 +28,7 @@ public:
     void set_enabled(bool on);
     void set_interval(int ms);
 
-    Handler on_tick;  // the Timer event
+    Handler on_tick;
 
     // For the scheduler: when the next tick is due, if it is armed.
     bool armed() const { return enabled_ && interval_ > 0; }
