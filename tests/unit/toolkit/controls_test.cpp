@@ -20,16 +20,16 @@ tk::Picture picture(const char* name, int w, int h) { return tk::Picture{name, w
 struct Window : ::testing::Test {
     tk::Application app;
     FakeFont font;
-    tk::Form form{app, {"Form1", "Form1", 1280, 768, true, {0, 192, 192}, ""}};
+    tk::Form form{app, {"play field", "Form1", 1280, 768, true, {0, 192, 192}, ""}};
     void SetUp() override { app.set_text_measurer(&font); }
 };
 
 TEST_F(Window, StretchedImageKeepsItsSizeNaturalTakesThePictures)
 {
-    auto& plane = form.add<tk::Image>("Image2", tk::RectF{488, 480, 250, 250}, tk::Image::Sizing::Stretch);
-    auto& bomb = form.add<tk::Image>("Image6", tk::RectF{552, 384, 224, 240}, tk::Image::Sizing::Natural, false);
+    auto& plane = form.add<tk::Image>("plane", tk::RectF{488, 480, 250, 250}, tk::Image::Sizing::Stretch);
+    auto& bomb = form.add<tk::Image>("bomb", tk::RectF{552, 384, 224, 240}, tk::Image::Sizing::Natural, false);
 
-    plane.set_picture(picture("Form2", 248, 251));
+    plane.set_picture(picture("plane", 248, 251));
     EXPECT_EQ(plane.width(), 250);
     EXPECT_EQ(plane.height(), 250);
 
@@ -49,7 +49,7 @@ TEST_F(Window, StretchedImageKeepsItsSizeNaturalTakesThePictures)
 TEST_F(Window, LabelSizeFollowsItsTextAndKeepsItsCorner)
 {
     auto& label =
-        form.add<tk::Label>("Label1", tk::RectF{16, 16, 15, 55}, tk::FontSpec{"x", 36, true}, tk::Rgb{0, 0, 255});
+        form.add<tk::Label>("score", tk::RectF{16, 16, 15, 55}, tk::FontSpec{"x", 36, true}, tk::Rgb{0, 0, 255});
     EXPECT_EQ(label.width(), 15);  // the design size holds until the first text
     EXPECT_EQ(label.height(), 55);
 
@@ -68,7 +68,7 @@ TEST_F(Window, LabelSizeFollowsItsTextAndKeepsItsCorner)
 
 TEST_F(Window, WithNothingToDrawNoTextIsMeasuredUntilAsked)
 {
-    auto& label = form.add<tk::Label>("Label1", tk::RectF{16, 16, 15, 55}, tk::FontSpec{"x", 36, true}, tk::Rgb{});
+    auto& label = form.add<tk::Label>("score", tk::RectF{16, 16, 15, 55}, tk::FontSpec{"x", 36, true}, tk::Rgb{});
     form.show();  // shown, but no back end draws it (the headless driver)
     for (int i = 0; i < 100; ++i) label.set_caption("SCORE: " + std::to_string(i));
     EXPECT_EQ(font.calls, 0);
@@ -78,7 +78,7 @@ TEST_F(Window, WithNothingToDrawNoTextIsMeasuredUntilAsked)
 
 TEST_F(Window, ShownWindowCollectsDamageOfWhatMoved)
 {
-    auto& ship = form.add<tk::Image>("Image1", tk::RectF{152, 40, 1000, 200}, tk::Image::Sizing::Stretch);
+    auto& ship = form.add<tk::Image>("ship", tk::RectF{152, 40, 1000, 200}, tk::Image::Sizing::Stretch);
     tk::Backend screen;  // something that draws
     app.set_backend(&screen);
     form.show();

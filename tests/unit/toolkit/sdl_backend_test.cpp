@@ -198,12 +198,12 @@ protected:
     }
 
     Composition()
-        : form(app, {"Form1", "Form1", 320, 200, true, {0, 192, 192}, ""}),
+        : form(app, {"field", "Form1", 320, 200, true, {0, 192, 192}, ""}),
           back(form.add<Image>("Back", RectF{10, 20, 200, 60}, Image::Sizing::Stretch)),
           front(form.add<Image>("Front", RectF{100, 40, 50, 50}, Image::Sizing::Stretch)),
           bomb(form.add<Image>("Bomb", RectF{30, 120, 1, 1}, Image::Sizing::Natural)),
           label(
-              form.add<Label>("Label1", RectF{16, 150, 15, 55}, FontSpec{"ＭＳ Ｐゴシック", 18, true}, Rgb{0, 0, 255})),
+              form.add<Label>("score", RectF{16, 150, 15, 55}, FontSpec{"ＭＳ Ｐゴシック", 18, true}, Rgb{0, 0, 255})),
           fonts(),
           compositor(fonts)
     {
@@ -311,8 +311,8 @@ protected:
 
     Backend_()
         : session(),
-          form(app, {"Form1", "Form1", 1280, 768, true, {0, 192, 192}, ""}),
-          sprite(form.add<Image>("Image2", RectF{488, 480, 250, 250}, Image::Sizing::Stretch)),
+          form(app, {"play field", "Form1", 1280, 768, true, {0, 192, 192}, ""}),
+          sprite(form.add<Image>("plane", RectF{488, 480, 250, 250}, Image::Sizing::Stretch)),
           backend(app, fonts, "")
     {
         sprite.set_picture(pattern_picture("plane", 248, 251, 5));
@@ -401,7 +401,7 @@ TEST_F(Backend_, PressAndReleaseOnASpriteClickIt_DoubleClickRaisesDblClick)
     push_button(SDL_MOUSEBUTTONDOWN, x, y, SDL_BUTTON_LEFT, 2);
     push_button(SDL_MOUSEBUTTONUP, x, y, SDL_BUTTON_LEFT, 2);
     backend.pump();
-    EXPECT_EQ(clicks, 1);  // MouseDown, MouseUp, Click, DblClick, MouseUp
+    EXPECT_EQ(clicks, 1);  // down, up, click, double click, up
     EXPECT_EQ(double_clicks, 1);
 }
 

@@ -68,19 +68,19 @@ TEST_F(Clock, NewIntervalRestartsTheCount)
 
 TEST_F(Clock, TicksDueTogetherRunInTimerOrderAndAnOffSwitchHolds)
 {
-    tk::Timer t3(app, "Timer3", 3, 100, true);
-    tk::Timer t1(app, "Timer1", 1, 100, true);
-    tk::Timer t2(app, "Timer2", 2, 50, true);
+    tk::Timer t3(app, "T3", 3, 100, true);
+    tk::Timer t1(app, "T1", 1, 100, true);
+    tk::Timer t2(app, "T2", 2, 50, true);
     record(t1);
     record(t2);
-    t3.on_tick = [&] { log.push_back("Timer3@" + std::to_string(app.now())); };
-    // Timer2, at 100, switches Timer3 off: Timer3's tick due at 100 does not run.
+    t3.on_tick = [&] { log.push_back("T3@" + std::to_string(app.now())); };
+    // T2, at 100, switches T3 off: T3's tick due at 100 does not run.
     t2.on_tick = [&] {
-        log.push_back("Timer2@" + std::to_string(app.now()));
+        log.push_back("T2@" + std::to_string(app.now()));
         if (app.now() == 100) t3.set_enabled(false);
     };
     app.advance_to(150);
-    EXPECT_EQ(log, (std::vector<std::string>{"Timer2@50", "Timer1@100", "Timer2@100", "Timer2@150"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"T2@50", "T1@100", "T2@100", "T2@150"}));
 }
 
 TEST_F(Clock, HandlersSeeTheTimeOfTheirOwnTick)
@@ -111,8 +111,8 @@ TEST_F(Clock, RealClockStallTicksOnceAndKeepsPhase)
 
 TEST_F(Clock, NothingRunsAfterTheEnd)
 {
-    tk::Timer t1(app, "Timer1", 1, 100, true);
-    tk::Timer t2(app, "Timer2", 2, 100, true);
+    tk::Timer t1(app, "T1", 1, 100, true);
+    tk::Timer t2(app, "T2", 2, 100, true);
     record(t2);
     t1.on_tick = [&] { app.end(); };
     app.advance_to(1000);
