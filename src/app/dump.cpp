@@ -63,14 +63,16 @@ std::string dump_json(std::int64_t t, Assembly& a, const std::vector<std::string
     std::string o;
     o.reserve(2048);
     o += "{\"t\":" + std::to_string(t);
-    o += ",\"vars\":{\"PlaneDx\":" + std::to_string(v.plane_dx) + ",\"CrashFrame\":" + std::to_string(v.crash_frame) +
-         ",\"BurstFrame\":" + std::to_string(v.burst_frame) + ",\"TargetHits\":" + std::to_string(v.target_hits) +
-         ",\"FlameTick\":" + std::to_string(v.flame_tick) + ",\"Score\":" + std::to_string(v.score) +
-         ",\"PlanesLeft\":" + std::to_string(v.planes_left) + ",\"HiScore\":" + std::to_string(v.best_score) +
-         ",\"ShipsSunk\":" + std::to_string(v.ships_sunk) + "}";
-    // Each part lists its windows and controls by their names in the table, in its order.
+    // Each part lists its variables, windows and controls by their names in the table, in its order.
     const char* sep = "";
+    o += ",\"vars\":{";
+    for (const VariableName& n : variable_names) {
+        o += sep + json_string(n.name) + ":" + std::to_string(n.value(v));
+        sep = ",";
+    }
+    o += "}";
     o += ",\"windows\":{";
+    sep = "";
     for (const WindowName& w : window_names) {
         o += sep + json_string(w.name) + ":" + json_bool(w.form(a.screens).visible());
         sep = ",";

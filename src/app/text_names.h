@@ -1,17 +1,36 @@
-// The names by which the headless driver's script and dump know the game's windows, the play
-// field's sprites, labels and timers, and the picture banks: "Form1", "Image2", "Label3",
-// "Timer4", "Form3/1". They are texts of a fixed format that other tools read field by field.
-// This table is the one place that says which thing each of them names; the code everywhere
-// else calls things by what they are.
+// The names by which the headless driver's script and dump know the game's variables, its
+// windows, the play field's sprites, labels and timers, and the picture banks: "PlaneDx",
+// "Form1", "Image2", "Label3", "Timer4", "Form3/1". They are texts of a fixed format that
+// other tools read field by field. This table is the one place that says which thing each
+// of them names; the code everywhere else calls things by what they are.
 #pragma once
 
 #include "app/script.h"
+#include "play/game.h"
 #include "screens/windows.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace app {
+
+// The game variables, as the dump lists them.
+struct VariableName {
+    std::string_view name;
+    std::int64_t (*value)(const play::GameState&);
+};
+inline constexpr VariableName variable_names[] = {
+    {"PlaneDx", [](const play::GameState& v) -> std::int64_t { return v.plane_dx; }},
+    {"CrashFrame", [](const play::GameState& v) -> std::int64_t { return v.crash_frame; }},
+    {"BurstFrame", [](const play::GameState& v) -> std::int64_t { return v.burst_frame; }},
+    {"TargetHits", [](const play::GameState& v) -> std::int64_t { return v.target_hits; }},
+    {"FlameTick", [](const play::GameState& v) -> std::int64_t { return v.flame_tick; }},
+    {"Score", [](const play::GameState& v) -> std::int64_t { return v.score; }},
+    {"PlanesLeft", [](const play::GameState& v) -> std::int64_t { return v.planes_left; }},
+    {"HiScore", [](const play::GameState& v) -> std::int64_t { return v.best_score; }},
+    {"ShipsSunk", [](const play::GameState& v) -> std::int64_t { return v.ships_sunk; }},
+};
 
 // The windows: named by script lines and listed by the dump, in this order. A script's
 // points must lie inside the window's client area.
