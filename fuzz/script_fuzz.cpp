@@ -18,8 +18,8 @@ struct WindowSize {
 WindowSize size_of(app::Window w)
 {
     switch (w) {
-    case app::Window::Form11: return {"Form11", 1009, 727};
-    case app::Window::Form12: return {"Form12", 1031, 726};
+    case app::Window::Title: return {"Form11", 1009, 727};
+    case app::Window::GameOver: return {"Form12", 1031, 726};
     default: return {"Form1", 1280, 768};
     }
 }

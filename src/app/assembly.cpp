@@ -71,12 +71,12 @@ play::SoundState SoundCommands::state(std::string_view file)
     // The reply ends at its first NUL; a reply without one counts as nothing. The mode word is
     // read without regard to letter case.
     const auto end = std::find(reply.begin(), reply.end(), '\0');
-    if (end == reply.end()) return play::SoundState::unknown;
+    if (end == reply.end()) return play::SoundState::Unknown;
     std::string mode(reply.begin(), end);
     for (char& c : mode) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (mode == "playing") return play::SoundState::playing;
-    if (mode == "stopped") return play::SoundState::stopped;
-    return play::SoundState::unknown;
+    if (mode == "playing") return play::SoundState::Playing;
+    if (mode == "stopped") return play::SoundState::Stopped;
+    return play::SoundState::Unknown;
 }
 
 namespace {

@@ -83,7 +83,7 @@ struct Assembly {
     void start()
     {
         screens.banks.check_files();
-        screens.Form1.form.Load();
+        screens.play_field.form.load();
     }
 };
 

@@ -1,5 +1,7 @@
 #include "app/dump.h"
 
+#include "app/text_names.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -79,38 +81,48 @@ void write_dump(OutputBuffer& out, std::int64_t t, Assembly& a, const CommandLog
                 const std::vector<std::string>& hiscore_writes, bool ended)
 {
     const play::GameState& v = a.game.vars;
-    screens::PlayField& f = a.screens.Form1;
+    screens::PlayField& f = a.screens.play_field;
     std::string o;
     o.reserve(2048);
     o += "{\"t\":" + std::to_string(t);
-    o += ",\"vars\":{\"PlaneDx\":" + std::to_string(v.PlaneDx) + ",\"CrashFrame\":" + std::to_string(v.CrashFrame) +
-         ",\"BurstFrame\":" + std::to_string(v.BurstFrame) + ",\"TargetHits\":" + std::to_string(v.TargetHits) +
-         ",\"FlameTick\":" + std::to_string(v.FlameTick) + ",\"Score\":" + std::to_string(v.Score) +
-         ",\"PlanesLeft\":" + std::to_string(v.PlanesLeft) + ",\"HiScore\":" + std::to_string(v.HiScore) +
-         ",\"ShipsSunk\":" + std::to_string(v.ShipsSunk) + "}";
-    o += ",\"windows\":{\"Form1\":";
-    o += json_bool(f.form.Visible());
-    o += ",\"Form11\":";
-    o += json_bool(a.screens.Form11.form.Visible());
-    o += ",\"Form12\":";
-    o += json_bool(a.screens.Form12.form.Visible());
-    o += "},\"sprites\":{";
-    for (int n = 1; n <= 6; ++n) {
-        const tk::Image& s = f.sprite(n);
-        if (n > 1) o += ",";
-        o += "\"Image" + std::to_string(n) + "\":{\"Left\":" + json_float(s.Left()) +
-             ",\"Top\":" + json_float(s.Top()) + ",\"Width\":" + json_float(s.Width()) +
-             ",\"Height\":" + json_float(s.Height()) + ",\"Visible\":" + json_bool(s.Visible()) +
-             ",\"Picture\":" + (s.picture().name.empty() ? std::string("null") : json_string(s.picture().name)) + "}";
+    // Each part lists its variables, windows and controls by their names in the table, in its order.
+    const char* sep = "";
+    o += ",\"vars\":{";
+    for (const VariableName& n : variable_names) {
+        o += sep + json_string(n.name) + ":" + std::to_string(n.value(v));
+        sep = ",";
     }
-    o += "},\"labels\":{\"Label1\":" + json_string(f.Label1.Caption()) +
-         ",\"Label2\":" + json_string(f.Label2.Caption()) + ",\"Label3\":" + json_string(f.Label3.Caption()) + "}";
-    o += ",\"timers\":{";
-    const tk::Timer* timers[] = {&f.Timer1, &f.Timer2, &f.Timer3, &f.Timer4, &f.Timer5, &f.Timer6};
-    for (const tk::Timer* tm : timers) {
-        if (tm != timers[0]) o += ",";
-        o += json_string(tm->name()) + ":{\"Enabled\":" + json_bool(tm->Enabled()) +
-             ",\"Interval\":" + std::to_string(tm->Interval()) + "}";
+    o += "}";
+    o += ",\"windows\":{";
+    sep = "";
+    for (const WindowName& w : window_names) {
+        o += sep + json_string(w.name) + ":" + json_bool(w.form(a.screens).visible());
+        sep = ",";
+    }
+    o += "},\"sprites\":{";
+    sep = "";
+    for (const auto& n : sprite_names) {
+        const tk::Image& s = n.control(f);
+        const std::string picture = picture_name(s.picture());
+        o += sep + json_string(n.name) + ":{\"Left\":" + json_float(s.left()) + ",\"Top\":" + json_float(s.top()) +
+             ",\"Width\":" + json_float(s.width()) + ",\"Height\":" + json_float(s.height()) +
+             ",\"Visible\":" + json_bool(s.visible()) +
+             ",\"Picture\":" + (picture.empty() ? std::string("null") : json_string(picture)) + "}";
+        sep = ",";
+    }
+    o += "},\"labels\":{";
+    sep = "";
+    for (const auto& n : label_names) {
+        o += sep + json_string(n.name) + ":" + json_string(n.control(f).caption());
+        sep = ",";
+    }
+    o += "},\"timers\":{";
+    sep = "";
+    for (const auto& n : timer_names) {
+        const tk::Timer& tm = n.control(f);
+        o += sep + json_string(n.name) + ":{\"Enabled\":" + json_bool(tm.enabled()) +
+             ",\"Interval\":" + std::to_string(tm.interval()) + "}";
+        sep = ",";
     }
     o += "},\"sounds\":[";
     out << o;

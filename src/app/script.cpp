@@ -1,19 +1,13 @@
 #include "app/script.h"
 
+#include "app/text_names.h"
+
 #include <charconv>
 #include <limits>
 
 namespace app {
 
 namespace {
-
-struct WindowDesign {
-    std::string_view name;
-    Window window;
-    int width, height;  // client area
-};
-constexpr WindowDesign windows[] = {
-    {"Form1", Window::Form1, 1280, 768}, {"Form11", Window::Form11, 1009, 727}, {"Form12", Window::Form12, 1031, 726}};
 
 std::vector<std::string_view> split(std::string_view line)
 {
@@ -93,8 +87,8 @@ bool ScriptReader::add_line(std::string_view raw)
         lines_.push_back(l);
         return true;
     }
-    const WindowDesign* w = nullptr;
-    for (const auto& d : windows)
+    const WindowName* w = nullptr;
+    for (const auto& d : window_names)
         if (d.name == f[2]) w = &d;
     if (!w) return fail("unknown window '" + std::string(f[2]) + "'");
     l.window = w->window;

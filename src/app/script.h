@@ -25,13 +25,13 @@
 namespace app {
 
 enum class Verb { Down, Up, Move, Click, DblClick, Close, Dump };
-enum class Window { Form1, Form11, Form12 };
+enum class Window { PlayField, Title, GameOver };
 
 struct ScriptLine {  // 32 bytes: a long script is held whole before it runs
     std::int64_t t = 0;
     int line = 0;  // 1-based line number in the script
     Verb verb = Verb::Dump;
-    Window window = Window::Form1;
+    Window window = Window::PlayField;
     int x = 0, y = 0;
     int b = 0;  // button (down, up) or the buttons held (move)
 };

@@ -120,18 +120,18 @@ int run()
         backend.run();
     } catch (const tk::PictureError& e) {
         // Keep the best score of a game under way, then say which file failed.
-        if (game.screens.Form1.form.Visible()) game.game.save_hiscore();
+        if (game.screens.play_field.form.visible()) game.game.save_best_score();
         report(e.what());
         return 1;
     } catch (const tk::sdl::FontError& e) {
         report(e.what());
         return 1;
     } catch (const tk::sdl::DisplayError& e) {
-        if (game.screens.Form1.form.Visible()) game.game.save_hiscore();
+        if (game.screens.play_field.form.visible()) game.game.save_best_score();
         report(e.what());
         return 1;
     } catch (const std::exception& e) {
-        if (game.screens.Form1.form.Visible()) game.game.save_hiscore();
+        if (game.screens.play_field.form.visible()) game.game.save_best_score();
         report(e.what());
         return 1;
     }

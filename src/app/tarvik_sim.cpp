@@ -5,6 +5,7 @@
 #include "app/assembly.h"
 #include "app/dump.h"
 #include "app/script.h"
+#include "app/text_names.h"
 #include "services/media.h"
 #include "services/sound_probe.h"
 #include "services/virtual_device.h"
@@ -228,14 +229,7 @@ int fail(int status, const std::string& message)
     return status;
 }
 
-tk::Form& window(app::Assembly& a, app::Window w)
-{
-    switch (w) {
-    case app::Window::Form11: return a.screens.Form11.form;
-    case app::Window::Form12: return a.screens.Form12.form;
-    default: return a.screens.Form1.form;
-    }
-}
+tk::Form& window(app::Assembly& a, app::Window w) { return app::window_form(a.screens, w); }
 
 int run(int argc, char** argv)
 {
@@ -348,7 +342,7 @@ int run(int argc, char** argv)
         return fail(1, e.what());
     } catch (const tk::PictureError& e) {
         // Keep the best score, then stop with a message naming the file.
-        game.game.save_hiscore();
+        game.game.save_best_score();
         out.flush();
         return fail(1, e.what());
     }

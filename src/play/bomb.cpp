@@ -3,53 +3,53 @@
 
 namespace play {
 
-void Game::Timer5_Timer()
+void Game::bomb_step()
 {
-    tk::Image& bomb = f_.Image6;
-    tk::Image& plane = f_.Image2;
-    tk::Image& ship = f_.Image1;
+    tk::Image& bomb = f_.bomb;
+    tk::Image& plane = f_.plane;
+    tk::Image& ship = f_.ship;
 
     // Flight: 30 pixels up a tick, gone once it is more than 200 above the plane.
-    if (vars.BurstFrame == 0) {
-        const float distance = plane.Top() - bomb.Top();
+    if (vars.burst_frame == 0) {
+        const float distance = plane.top() - bomb.top();
         if (distance > 200) {
-            f_.Timer5.SetEnabled(false);
-            bomb.SetVisible(false);
+            f_.bomb_flight.set_enabled(false);
+            bomb.set_visible(false);
         } else {
-            bomb.SetTop(bomb.Top() - 30);
+            bomb.set_top(bomb.top() - 30);
         }
     }
 
     // Strike: only while the bomb lies more than 150 and less than 200 above the plane.
-    const float distance = plane.Top() - bomb.Top();
-    if (vars.BurstFrame != 0 || !(distance > 150 && distance < 200)) return;
-    const float aim = bomb.Left() + 15;
-    const bool hit = aim > ship.Left() && aim < ship.Left() + ship.Width() && ship.Top() < bomb.Top() &&
-                     ship.Top() + ship.Height() > bomb.Top();
+    const float distance = plane.top() - bomb.top();
+    if (vars.burst_frame != 0 || !(distance > 150 && distance < 200)) return;
+    const float aim = bomb.left() + 15;
+    const bool hit = aim > ship.left() && aim < ship.left() + ship.width() && ship.top() < bomb.top() &&
+                     ship.top() + ship.height() > bomb.top();
     if (!hit) return;
 
-    bomb.SetLeft(bomb.Left() - 10);
-    vars.Score = add_points(vars.Score, 100LL * vars.PlanesLeft);
+    bomb.set_left(bomb.left() - 10);
+    vars.score = add_points(vars.score, 100LL * vars.planes_left);
     show_score();
-    PlaySound("bomb2.mp3");
-    vars.BurstFrame = 1;
-    vars.TargetHits = vars.TargetHits + 1;
-    f_.Timer6.SetEnabled(true);
+    play_sound("bomb2.mp3");
+    vars.burst_frame = 1;
+    vars.target_hits = vars.target_hits + 1;
+    f_.bomb_burst.set_enabled(true);
 }
 
 // The burst: three frames a second apart on the bomb's spot, then the field is free.
-void Game::Timer6_Timer()
+void Game::burst_step()
 {
-    if (vars.BurstFrame > 3) {
-        f_.Timer5.SetEnabled(false);
-        f_.Image6.SetVisible(false);
-        f_.Timer6.SetEnabled(false);
-        vars.BurstFrame = 0;
-        f_.Image6.SetPicture(bank(screens::Bank::Form8));
+    if (vars.burst_frame > 3) {
+        f_.bomb_flight.set_enabled(false);
+        f_.bomb.set_visible(false);
+        f_.bomb_burst.set_enabled(false);
+        vars.burst_frame = 0;
+        f_.bomb.set_picture(bank(screens::Bank::Bomb));
         return;
     }
-    vars.BurstFrame = vars.BurstFrame + 1;
-    f_.Image6.SetPicture(bank(screens::Bank::Form9, vars.BurstFrame - 2));
+    vars.burst_frame = vars.burst_frame + 1;
+    f_.bomb.set_picture(bank(screens::Bank::Burst, vars.burst_frame - 2));
 }
 
 }  // namespace play

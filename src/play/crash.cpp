@@ -10,10 +10,10 @@ struct Box {
 };
 Box box(const tk::Image& i)
 {
-    const float left = i.Left();
-    const float top = i.Top();
-    const float width = i.Width();
-    const float height = i.Height();
+    const float left = i.left();
+    const float top = i.top();
+    const float width = i.width();
+    const float height = i.height();
     return {left, top, left + width, top + height};
 }
 bool inside(const Box& plane, float x, float y)
@@ -30,21 +30,21 @@ bool corner_inside(const Box& plane, const Box& f)
 
 void Game::put_back_planes()
 {
-    f_.Image2.SetTop(480);
-    f_.Image2.SetLeft(472);
-    f_.Image3.SetTop(168);
-    f_.Image3.SetLeft(95);
-    f_.Image4.SetTop(672);
-    f_.Image4.SetLeft(920);
-    f_.Image5.SetTop(-280);
-    f_.Image5.SetLeft(552);
+    f_.plane.set_top(480);
+    f_.plane.set_left(472);
+    f_.fighter1.set_top(168);
+    f_.fighter1.set_left(95);
+    f_.fighter2.set_top(672);
+    f_.fighter2.set_left(920);
+    f_.fighter3.set_top(-280);
+    f_.fighter3.set_left(552);
 }
 
-void Game::Timer2_Timer()
+void Game::check_collision()
 {
-    const Box plane = box(f_.Image2);
-    const Box fighters[] = {box(f_.Image3), box(f_.Image4), box(f_.Image5)};
-    if (vars.CrashFrame != 0) return;  // no second hit while a crash plays
+    const Box plane = box(f_.plane);
+    const Box fighters[] = {box(f_.fighter1), box(f_.fighter2), box(f_.fighter3)};
+    if (vars.crash_frame != 0) return;  // no second hit while a crash plays
 
     bool hit = false;
     for (const Box& f : fighters)
@@ -54,32 +54,32 @@ void Game::Timer2_Timer()
         }
     if (!hit) return;
 
-    PlaySound("bomb.wav");
-    vars.CrashFrame = 1;
-    f_.Image2.SetPicture(bank(screens::Bank::Form5, 0));
-    vars.PlanesLeft = vars.PlanesLeft - 1;
+    play_sound("bomb.wav");
+    vars.crash_frame = 1;
+    f_.plane.set_picture(bank(screens::Bank::BurningPlane, 0));
+    vars.planes_left = vars.planes_left - 1;
     show_planes();
-    f_.Timer3.SetEnabled(true);
+    f_.crash_sequence.set_enabled(true);
 }
 
-void Game::Timer3_Timer()
+void Game::crash_step()
 {
-    vars.CrashFrame = vars.CrashFrame + 1;
-    if (vars.CrashFrame <= 4) {
-        f_.Image2.SetPicture(bank(screens::Bank::Form5, vars.CrashFrame - 1));
+    vars.crash_frame = vars.crash_frame + 1;
+    if (vars.crash_frame <= 4) {
+        f_.plane.set_picture(bank(screens::Bank::BurningPlane, vars.crash_frame - 1));
         return;
     }
     // The end step.
-    if (vars.PlanesLeft < 1) {
-        save_hiscore();
-        f_.Timer1.SetEnabled(false);
-        f_.Timer4.SetEnabled(false);
-        f_.form.Hide();
-        s_.Form12.form.Show();
+    if (vars.planes_left < 1) {
+        save_best_score();
+        f_.main_tick.set_enabled(false);
+        f_.engine_watchdog.set_enabled(false);
+        f_.form.hide();
+        s_.game_over.form.show();
     }
-    vars.CrashFrame = 0;
-    f_.Timer3.SetEnabled(false);
-    f_.Image2.SetPicture(bank(screens::Bank::Form2));
+    vars.crash_frame = 0;
+    f_.crash_sequence.set_enabled(false);
+    f_.plane.set_picture(bank(screens::Bank::Plane));
     put_back_planes();
 }
 

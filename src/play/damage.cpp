@@ -6,17 +6,17 @@ namespace play {
 // The last step of every main tick.
 void Game::damage_ladder()
 {
-    const int type = vars.ShipsSunk % 3;
-    if (vars.TargetHits > 7) {
+    const int type = vars.ships_sunk % 3;
+    if (vars.target_hits > 7) {
         stage_advance();
-    } else if (vars.TargetHits > 6) {
-        f_.Image1.SetPicture(bank(screens::Bank::Form10, 4 * type + 3));
-    } else if (vars.TargetHits > 4) {
-        vars.FlameTick = vars.FlameTick + 1;
-        f_.Image1.SetPicture(bank(screens::Bank::Form10, 4 * type + 1 + vars.FlameTick % 2));
-    } else if (vars.TargetHits > 2) {
-        vars.FlameTick = vars.FlameTick + 1;
-        f_.Image1.SetPicture(bank(screens::Bank::Form10, 4 * type + vars.FlameTick % 2));
+    } else if (vars.target_hits > 6) {
+        f_.ship.set_picture(bank(screens::Bank::DamagedShips, 4 * type + 3));
+    } else if (vars.target_hits > 4) {
+        vars.flame_tick = vars.flame_tick + 1;
+        f_.ship.set_picture(bank(screens::Bank::DamagedShips, 4 * type + 1 + vars.flame_tick % 2));
+    } else if (vars.target_hits > 2) {
+        vars.flame_tick = vars.flame_tick + 1;
+        f_.ship.set_picture(bank(screens::Bank::DamagedShips, 4 * type + vars.flame_tick % 2));
     }
 }
 
@@ -25,14 +25,14 @@ void Game::damage_ladder()
 // bomb go on as they were.
 void Game::stage_advance()
 {
-    vars.ShipsSunk = vars.ShipsSunk + 1;
-    dress_stage(vars.ShipsSunk % 3);  // the plane's own picture replaces a crash frame
-    vars.CrashFrame = 0;
-    vars.TargetHits = 0;
-    f_.Image1.SetTop(-250);
-    f_.Image1.SetLeft(152);
+    vars.ships_sunk = vars.ships_sunk + 1;
+    dress_stage(vars.ships_sunk % 3);  // the plane's own picture replaces a crash frame
+    vars.crash_frame = 0;
+    vars.target_hits = 0;
+    f_.ship.set_top(-250);
+    f_.ship.set_left(152);
     put_back_planes();
-    f_.Timer3.SetEnabled(false);
+    f_.crash_sequence.set_enabled(false);
 }
 
 }  // namespace play

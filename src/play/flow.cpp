@@ -3,60 +3,60 @@
 
 namespace play {
 
-void Game::save_hiscore() { best_.save(vars.HiScore); }
+void Game::save_best_score() { best_.save(vars.best_score); }
 
 // The program starts: read the best score, keep the play field hidden, show the title.
-void Game::Form1_Load()
+void Game::load()
 {
-    vars.HiScore = best_.load();
-    f_.form.Hide();
-    s_.Form11.form.Show();
+    vars.best_score = best_.load();
+    f_.form.hide();
+    s_.title.form.show();
 }
 
 // The pictures and the HUD of a stage: the ship of the given type undamaged, the plane, the
 // fighters of this stage, the plain bomb; five planes.
 void Game::dress_stage(int ship_type)
 {
-    f_.Image1.SetPicture(bank(screens::Bank::Form4, ship_type));
-    f_.Image2.SetPicture(bank(screens::Bank::Form2));
-    f_.Image3.SetPicture(bank(screens::Bank::Form3, vars.ShipsSunk % 4));
-    f_.Image4.SetPicture(bank(screens::Bank::Form3, vars.ShipsSunk % 4));
-    f_.Image5.SetPicture(bank(screens::Bank::Form3, vars.ShipsSunk % 4));
-    f_.Image6.SetPicture(bank(screens::Bank::Form8));
-    vars.PlanesLeft = 5;
-    show_hiscore();
+    f_.ship.set_picture(bank(screens::Bank::Ships, ship_type));
+    f_.plane.set_picture(bank(screens::Bank::Plane));
+    f_.fighter1.set_picture(bank(screens::Bank::Fighters, vars.ships_sunk % 4));
+    f_.fighter2.set_picture(bank(screens::Bank::Fighters, vars.ships_sunk % 4));
+    f_.fighter3.set_picture(bank(screens::Bank::Fighters, vars.ships_sunk % 4));
+    f_.bomb.set_picture(bank(screens::Bank::Bomb));
+    vars.planes_left = 5;
+    show_best_score();
     show_planes();
     show_score();
 }
 
 // Start: set up and start the one game of this run.
-void Game::Command1_Click()
+void Game::start()
 {
-    s_.Form11.form.Hide();
-    f_.form.Show();
+    s_.title.form.hide();
+    f_.form.show();
     dress_stage(0);  // the first ship type
-    f_.Timer1.SetEnabled(true);
-    vars.PlaneDx = 0;
-    vars.CrashFrame = 0;
-    vars.ShipsSunk = 0;
-    f_.Timer3.SetEnabled(false);
-    vars.TargetHits = 0;
-    PlaySound("prop-plane.wav");  // the title window's own copy; it sends the same command
-    f_.Timer4.SetInterval(100);
-    f_.Timer4.SetEnabled(true);
+    f_.main_tick.set_enabled(true);
+    vars.plane_dx = 0;
+    vars.crash_frame = 0;
+    vars.ships_sunk = 0;
+    f_.crash_sequence.set_enabled(false);
+    vars.target_hits = 0;
+    play_sound("prop-plane.wav");  // the title window's own copy; it sends the same command
+    f_.engine_watchdog.set_interval(100);
+    f_.engine_watchdog.set_enabled(true);
 }
 
 // The player closes the play field: keep the best score, end at once.
-void Game::Form1_Unload()
+void Game::close_play_field()
 {
-    save_hiscore();
-    f_.form.app().End();
+    save_best_score();
+    f_.form.app().end();
 }
 
 // Closing the title window without starting leaves no window up: end the program.
-void Game::Form11_Unload() { f_.form.app().End(); }
+void Game::close_title() { f_.form.app().end(); }
 
 // Closing the game-over window ends the program; the score was kept at game over.
-void Game::Form12_Unload() { f_.form.app().End(); }
+void Game::close_game_over() { f_.form.app().end(); }
 
 }  // namespace play

@@ -15,33 +15,33 @@ std::int32_t add_points(std::int32_t score, std::int64_t points)
 }
 
 Game::Game(screens::Screens& screens, Sounds& sounds, BestScore& best)
-    : s_(screens), f_(screens.Form1), sounds_(sounds), best_(best)
+    : s_(screens), f_(screens.play_field), sounds_(sounds), best_(best)
 {
-    f_.form.LoadEvent = [this] { Form1_Load(); };
-    f_.form.UnloadEvent = [this] { Form1_Unload(); };
-    s_.Form11.form.UnloadEvent = [this] { Form11_Unload(); };
-    s_.Form12.form.UnloadEvent = [this] { Form12_Unload(); };
-    s_.Form11.Command1.Click = [this] { Command1_Click(); };
+    f_.form.on_load = [this] { load(); };
+    f_.form.on_unload = [this] { close_play_field(); };
+    s_.title.form.on_unload = [this] { close_title(); };
+    s_.game_over.form.on_unload = [this] { close_game_over(); };
+    s_.title.start_button.on_click = [this] { start(); };
 
-    // The six steering handlers share one body, as do the plane's Click and DblClick.
-    f_.form.MouseDown = [this](const tk::MouseArgs& a) { steer(a.button); };
-    for (tk::Image* sprite : {&f_.Image1, &f_.Image2, &f_.Image3, &f_.Image4, &f_.Image5})
-        sprite->MouseMove = [this](const tk::MouseArgs& a) { steer(a.button); };
-    f_.Image2.Click = [this] { release_bomb(); };
-    f_.Image2.DblClick = [this] { release_bomb(); };
+    // The six steering handlers share one body, as do the plane's click and double click.
+    f_.form.on_mouse_down = [this](const tk::MouseArgs& a) { steer(a.button); };
+    for (tk::Image* sprite : {&f_.ship, &f_.plane, &f_.fighter1, &f_.fighter2, &f_.fighter3})
+        sprite->on_mouse_move = [this](const tk::MouseArgs& a) { steer(a.button); };
+    f_.plane.on_click = [this] { release_bomb(); };
+    f_.plane.on_double_click = [this] { release_bomb(); };
 
-    f_.Timer1.Tick = [this] { Timer1_Timer(); };
-    f_.Timer2.Tick = [this] { Timer2_Timer(); };
-    f_.Timer3.Tick = [this] { Timer3_Timer(); };
-    f_.Timer4.Tick = [this] { Timer4_Timer(); };
-    f_.Timer5.Tick = [this] { Timer5_Timer(); };
-    f_.Timer6.Tick = [this] { Timer6_Timer(); };
+    f_.main_tick.on_tick = [this] { main_tick(); };
+    f_.collision_check.on_tick = [this] { check_collision(); };
+    f_.crash_sequence.on_tick = [this] { crash_step(); };
+    f_.engine_watchdog.on_tick = [this] { watch_engine(); };
+    f_.bomb_flight.on_tick = [this] { bomb_step(); };
+    f_.bomb_burst.on_tick = [this] { burst_step(); };
 }
 
 const tk::Picture& Game::bank(screens::Bank b, int element) { return s_.banks.picture(b, element); }
 
-void Game::show_score() { f_.Label1.SetCaption("SCORE:" + number_text(vars.Score)); }
-void Game::show_planes() { f_.Label2.SetCaption("PLANE:" + number_text(vars.PlanesLeft)); }
-void Game::show_hiscore() { f_.Label3.SetCaption("Hi-SCORE:" + number_text(vars.HiScore)); }
+void Game::show_score() { f_.score_label.set_caption("SCORE:" + number_text(vars.score)); }
+void Game::show_planes() { f_.planes_label.set_caption("PLANE:" + number_text(vars.planes_left)); }
+void Game::show_best_score() { f_.best_label.set_caption("Hi-SCORE:" + number_text(vars.best_score)); }
 
 }  // namespace play

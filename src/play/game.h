@@ -15,22 +15,22 @@ namespace play {
 
 // The nine shared game-state variables. Each starts empty, which counts as 0.
 struct GameState {
-    int PlaneDx = 0;     // the plane's step per main tick: -30, 0 or +30
-    int CrashFrame = 0;  // 0 while the plane flies, 1..4 while the crash plays
-    int BurstFrame = 0;  // 0 while no burst plays, 1..4 during one
-    int TargetHits = 0;  // bomb hits on the current ship
-    int FlameTick = 0;   // only its parity is used, to alternate burning frames
-    std::int32_t Score = 0;
-    int PlanesLeft = 0;
-    std::int32_t HiScore = 0;
-    int ShipsSunk = 0;
+    int plane_dx = 0;     // the plane's step per main tick: -30, 0 or +30
+    int crash_frame = 0;  // 0 while the plane flies, 1..4 while the crash plays
+    int burst_frame = 0;  // 0 while no burst plays, 1..4 during one
+    int target_hits = 0;  // bomb hits on the current ship
+    int flame_tick = 0;   // only its parity is used, to alternate burning frames
+    std::int32_t score = 0;
+    int planes_left = 0;
+    std::int32_t best_score = 0;
+    int ships_sunk = 0;
 };
 
 // What a sound is doing, as far as the sound device can tell.
 enum class SoundState {
-    playing,
-    stopped,
-    unknown,  // the device cannot tell: the file cannot be loaded, or there is no device
+    Playing,
+    Stopped,
+    Unknown,  // the device cannot tell: the file cannot be loaded, or there is no device
 };
 
 // The game's sounds, each named by its file name ("bomb.wav"). Whatever the device makes of a
@@ -69,33 +69,34 @@ public:
     GameState vars;
     screens::Screens& screens() { return s_; }
 
-    // Keeps HiScore as the stored best score (game over, closing the play field).
-    void save_hiscore();
+    // Keeps best_score as the stored best score (game over, closing the play field).
+    void save_best_score();
 
     // --- handlers, wired to the controls by the constructor ---
     // Game flow
-    void Form1_Load();
-    void Command1_Click();
-    void Form1_Unload();
-    void Form11_Unload();
-    void Form12_Unload();
+    void load();
+    void start();
+    void close_play_field();
+    void close_title();
+    void close_game_over();
     // Main tick, ending with the target-damage ladder
-    void Timer1_Timer();
-    // Steering (Form1 MouseDown; Image1..Image5 MouseMove) and bomb release (Image2 Click, DblClick)
+    void main_tick();
+    // Steering (a press on the bare field, a move over the ship, the plane or a fighter) and
+    // bomb release (a click or a double click on the plane)
     void steer(int button);
     void release_bomb();
     // Bomb flight and burst
-    void Timer5_Timer();
-    void Timer6_Timer();
+    void bomb_step();
+    void burst_step();
     // Collision check and crash sequence
-    void Timer2_Timer();
-    void Timer3_Timer();
+    void check_collision();
+    void crash_step();
     // Engine-sound watchdog
-    void Timer4_Timer();
+    void watch_engine();
 
-    // Form1's sound operations, and the title window's own copy of PlaySound.
-    void PlaySound(std::string_view file);
-    void CloseSound(std::string_view file);
+    // Sounds by file name; Start, on the title window, plays the engine through the same call.
+    void play_sound(std::string_view file);
+    void close_sound(std::string_view file);
 
 private:
     void dress_stage(int ship_type);
@@ -104,7 +105,7 @@ private:
     void put_back_planes();  // the reset positions of the plane and the fighters
     void show_score();
     void show_planes();
-    void show_hiscore();
+    void show_best_score();
     const tk::Picture& bank(screens::Bank b, int element = 0);
 
     screens::Screens& s_;

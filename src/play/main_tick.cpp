@@ -8,28 +8,28 @@ namespace {
 // Moves a sprite down by `step`; past 2000 it comes back at `wrap_to`.
 void scroll(tk::Image& sprite, float step, float wrap_to)
 {
-    sprite.SetTop(sprite.Top() + step);
-    if (sprite.Top() > 2000) sprite.SetTop(wrap_to);
+    sprite.set_top(sprite.top() + step);
+    if (sprite.top() > 2000) sprite.set_top(wrap_to);
 }
 }  // namespace
 
-void Game::Timer1_Timer()
+void Game::main_tick()
 {
-    scroll(f_.Image1, 10, -150);  // the ship
-    scroll(f_.Image3, 30, 0);     // the fighters
-    scroll(f_.Image4, 50, 0);
-    scroll(f_.Image5, 20, 0);
+    scroll(f_.ship, 10, -150);
+    scroll(f_.fighter1, 30, 0);
+    scroll(f_.fighter2, 50, 0);
+    scroll(f_.fighter3, 20, 0);
 
-    f_.Image2.SetLeft(f_.Image2.Left() + static_cast<float>(vars.PlaneDx));
+    f_.plane.set_left(f_.plane.left() + static_cast<float>(vars.plane_dx));
 
-    vars.Score = add_points(vars.Score, 1);
+    vars.score = add_points(vars.score, 1);
     show_score();
-    if (vars.Score > vars.HiScore) vars.HiScore = vars.Score;
-    show_hiscore();
+    if (vars.score > vars.best_score) vars.best_score = vars.score;
+    show_best_score();
 
     // Keep the plane on the field; its step stays as it is.
-    if (f_.Image2.Left() < 0) f_.Image2.SetLeft(0);
-    if (f_.Image2.Left() > 1040) f_.Image2.SetLeft(1040);
+    if (f_.plane.left() < 0) f_.plane.set_left(0);
+    if (f_.plane.left() > 1040) f_.plane.set_left(1040);
 
     damage_ladder();
 }

@@ -3,17 +3,17 @@
 
 namespace play {
 
-void Game::PlaySound(std::string_view file) { sounds_.play(file); }
+void Game::play_sound(std::string_view file) { sounds_.play(file); }
 
-void Game::CloseSound(std::string_view file) { sounds_.close(file); }
+void Game::close_sound(std::string_view file) { sounds_.close(file); }
 
 // Every 100 ms from Start to game over: a finished engine pass starts again. A sound whose
 // state cannot be told is left alone.
-void Game::Timer4_Timer()
+void Game::watch_engine()
 {
-    if (sounds_.state("prop-plane.wav") == SoundState::stopped) {
-        CloseSound("prop-plane.wav");
-        PlaySound("prop-plane.wav");
+    if (sounds_.state("prop-plane.wav") == SoundState::Stopped) {
+        close_sound("prop-plane.wav");
+        play_sound("prop-plane.wav");
     }
 }
 

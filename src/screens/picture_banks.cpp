@@ -1,5 +1,6 @@
 #include "screens/picture_banks.h"
 
+#include <charconv>
 #include <stdexcept>
 #include <string>
 
@@ -22,10 +23,13 @@ constexpr BankFile damaged_ships[] = {
     {"form10_9.gif", 1000, 200}, {"form10_10.gif", 1000, 200}, {"form10_11.gif", 1000, 200}};
 
 constexpr BankDesign designs[] = {
-    {Bank::Form2, "Form2", false, plane},          {Bank::Form3, "Form3", true, fighters},
-    {Bank::Form4, "Form4", true, ships},           {Bank::Form5, "Form5", true, plane_on_fire},
-    {Bank::Form8, "Form8", false, bomb},           {Bank::Form9, "Form9", true, burst},
-    {Bank::Form10, "Form10", true, damaged_ships},
+    {Bank::Plane, "plane", false, plane},
+    {Bank::Fighters, "fighters", true, fighters},
+    {Bank::Ships, "ships", true, ships},
+    {Bank::BurningPlane, "burning plane", true, plane_on_fire},
+    {Bank::Bomb, "bomb", false, bomb},
+    {Bank::Burst, "burst", true, burst},
+    {Bank::DamagedShips, "damaged ships", true, damaged_ships},
 };
 
 }  // namespace
@@ -34,6 +38,25 @@ const BankFile title_art{"title.gif", 1032, 729};
 const BankFile game_over_art{"gameover.gif", 1032, 729};
 
 std::span<const BankDesign> bank_designs() { return designs; }
+
+std::optional<BankElement> bank_element(const tk::Picture& p)
+{
+    const std::string_view name = p.name;
+    const std::size_t slash = name.find('/');
+    const std::string_view bank = name.substr(0, slash);
+    for (const BankDesign& d : designs) {
+        if (d.name != bank || d.indexed != (slash != std::string_view::npos)) continue;
+        if (!d.indexed) return BankElement{d.bank, 0};
+        const std::string_view number = name.substr(slash + 1);
+        int element = 0;
+        const auto r = std::from_chars(number.data(), number.data() + number.size(), element);
+        if (r.ec != std::errc() || r.ptr != number.data() + number.size() || element < 0 ||
+            static_cast<std::size_t>(element) >= d.files.size())
+            return std::nullopt;
+        return BankElement{d.bank, element};
+    }
+    return std::nullopt;
+}
 
 PictureBanks::PictureBanks(std::filesystem::path pictures_dir, tk::PictureDecoder decode)
     : dir_(std::move(pictures_dir)), decode_(decode)

@@ -14,7 +14,7 @@
 
 namespace screens {
 
-enum class Bank { Form2, Form3, Form4, Form5, Form8, Form9, Form10 };
+enum class Bank { Plane, Fighters, Ships, BurningPlane, Bomb, Burst, DamagedShips };
 
 struct BankFile {
     std::string_view file;  // in the pictures folder
@@ -24,13 +24,21 @@ struct BankFile {
 
 struct BankDesign {
     Bank bank;
-    std::string_view name;  // "Form3"
-    bool indexed;           // false: one picture box, no element number
+    std::string_view name;  // "fighters": its pictures are named "fighters/0" ...
+    bool indexed;           // false: a single picture, named as the bank
     std::span<const BankFile> files;
 };
 
 // Every bank with its pictures, in element order.
 std::span<const BankDesign> bank_designs();
+// Which bank and element a picture of the banks is, by its name ("fighters/1"; "plane" for
+// a single picture, element 0). Nothing for any other picture.
+struct BankElement {
+    Bank bank;
+    int element;
+};
+std::optional<BankElement> bank_element(const tk::Picture& p);
+
 // Pictures of the visible windows: the title art and the game-over art.
 extern const BankFile title_art;
 extern const BankFile game_over_art;

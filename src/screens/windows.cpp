@@ -8,54 +8,44 @@ const tk::FontSpec button_font{gothic, 18, false};
 using Sizing = tk::Image::Sizing;
 }  // namespace
 
+// The play field's title bar reads "Form1".
 PlayField::PlayField(tk::Application& app)
-    : form(app, {"Form1", "Form1", 1280, 768, true, sea, "tarvik-64.png"}),
-      Image1(form.add<tk::Image>("Image1", tk::RectF{152, 40, 1000, 200}, Sizing::Stretch)),
-      Image3(form.add<tk::Image>("Image3", tk::RectF{96, 224, 250, 250}, Sizing::Stretch)),
-      Image4(form.add<tk::Image>("Image4", tk::RectF{920, 520, 250, 250}, Sizing::Stretch)),
-      Image5(form.add<tk::Image>("Image5", tk::RectF{552, -48, 250, 250}, Sizing::Stretch)),
-      Image2(form.add<tk::Image>("Image2", tk::RectF{488, 480, 250, 250}, Sizing::Stretch)),
-      Image6(form.add<tk::Image>("Image6", tk::RectF{552, 384, 224, 240}, Sizing::Natural, false)),
-      Label1(form.add<tk::Label>("Label1", tk::RectF{16, 16, 15, 55}, hud_font, hud_blue)),
-      Label2(form.add<tk::Label>("Label2", tk::RectF{408, 16, 15, 55}, hud_font, hud_blue)),
-      Label3(form.add<tk::Label>("Label3", tk::RectF{736, 16, 15, 55}, hud_font, hud_blue)),
-      Timer1(app, "Timer1", 1, 80, false),
-      Timer2(app, "Timer2", 2, 1500, true),
-      Timer3(app, "Timer3", 3, 1000, false),
-      Timer4(app, "Timer4", 4, 0, true),
-      Timer5(app, "Timer5", 5, 200, false),
-      Timer6(app, "Timer6", 6, 1000, false)
+    : form(app, {"play field", "Form1", play_field_size.width, play_field_size.height, true, sea, "tarvik-64.png"}),
+      ship(form.add<tk::Image>("ship", tk::RectF{152, 40, 1000, 200}, Sizing::Stretch)),
+      fighter1(form.add<tk::Image>("fighter 1", tk::RectF{96, 224, 250, 250}, Sizing::Stretch)),
+      fighter2(form.add<tk::Image>("fighter 2", tk::RectF{920, 520, 250, 250}, Sizing::Stretch)),
+      fighter3(form.add<tk::Image>("fighter 3", tk::RectF{552, -48, 250, 250}, Sizing::Stretch)),
+      plane(form.add<tk::Image>("plane", tk::RectF{488, 480, 250, 250}, Sizing::Stretch)),
+      bomb(form.add<tk::Image>("bomb", tk::RectF{552, 384, 224, 240}, Sizing::Natural, false)),
+      score_label(form.add<tk::Label>("score", tk::RectF{16, 16, 15, 55}, hud_font, hud_blue)),
+      planes_label(form.add<tk::Label>("planes left", tk::RectF{408, 16, 15, 55}, hud_font, hud_blue)),
+      best_label(form.add<tk::Label>("best score", tk::RectF{736, 16, 15, 55}, hud_font, hud_blue)),
+      main_tick(app, "main tick", 1, 80, false),
+      collision_check(app, "collision check", 2, 1500, true),
+      crash_sequence(app, "crash sequence", 3, 1000, false),
+      engine_watchdog(app, "engine watchdog", 4, 0, true),
+      bomb_flight(app, "bomb flight", 5, 200, false),
+      bomb_burst(app, "bomb burst", 6, 1000, false)
 {}
 
-tk::Image& PlayField::sprite(int n)
-{
-    switch (n) {
-    case 1: return Image1;
-    case 2: return Image2;
-    case 3: return Image3;
-    case 4: return Image4;
-    case 5: return Image5;
-    default: return Image6;
-    }
-}
-
 TitleWindow::TitleWindow(tk::Application& app)
-    : form(app, {"Form11", "TARVIK", 1009, 727, false, window_colour, "tarvik-32.png"}),
-      Picture1(form.add<tk::PictureBox>("Picture1", tk::RectF{-16, 0, 1049, 809}, window_colour)),
-      Command1(Picture1.add_child<tk::CommandButton>("Command1", tk::RectF{472, 640, 121, 57}, "開始", button_font))
+    : form(app, {"title", "TARVIK", title_size.width, title_size.height, false, window_colour, "tarvik-32.png"}),
+      art(form.add<tk::PictureBox>("art", tk::RectF{-16, 0, 1049, 809}, window_colour)),
+      start_button(art.add_child<tk::CommandButton>("Start", tk::RectF{472, 640, 121, 57}, "開始", button_font))
 {}
 
 GameOverWindow::GameOverWindow(tk::Application& app)
-    : form(app, {"Form12", "TARVIK", 1031, 726, false, window_colour, "tarvik-32.png"}),
-      Picture1(form.add<tk::PictureBox>("Picture1", tk::RectF{0, 0, 1033, 817}, window_colour))
+    : form(app,
+           {"game over", "TARVIK", game_over_size.width, game_over_size.height, false, window_colour, "tarvik-32.png"}),
+      art(form.add<tk::PictureBox>("art", tk::RectF{0, 0, 1033, 817}, window_colour))
 {}
 
 Screens::Screens(tk::Application& app, const std::filesystem::path& pictures_dir, tk::PictureDecoder decode)
-    : Form1(app), Form11(app), Form12(app), banks(pictures_dir, decode)
+    : play_field(app), title(app), game_over(app), banks(pictures_dir, decode)
 {
     // The two visible windows load their art when they are first shown.
-    Form11.form.LoadEvent = [this] { Form11.Picture1.SetPicture(banks.window_picture(title_art)); };
-    Form12.form.LoadEvent = [this] { Form12.Picture1.SetPicture(banks.window_picture(game_over_art)); };
+    title.form.on_load = [this] { title.art.set_picture(banks.window_picture(title_art)); };
+    game_over.form.on_load = [this] { game_over.art.set_picture(banks.window_picture(game_over_art)); };
 }
 
 }  // namespace screens

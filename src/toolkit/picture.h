@@ -21,7 +21,7 @@ struct Bitmap {
 };
 
 // A picture as a control holds it. Pictures never change once loaded, so controls
-// share the decoded pixels. `name` says where it came from ("Form3/1", "Form2").
+// share the decoded pixels. `name` says where it came from ("fighters/1", "plane").
 struct Picture {
     std::string name;
     int width = 0;

@@ -7,15 +7,28 @@ from simlib import SimCase, play, sprite
 RESET = {2: (472, 480), 3: (95, 168), 4: (920, 672), 5: (552, -280)}  # Left, Top
 
 
+# The ship's picture after a main tick, for the hits on it, by ship type (ShipsSunk mod 3).
+# Where the picture burns, a pair gives it for an even and for an odd FlameTick after the tick.
+# Up to two hits the ship keeps the undamaged picture of its type.
+LADDER = {
+    0: ["Form4/0", "Form4/0", "Form4/0",
+        ("Form10/0", "Form10/1"), ("Form10/0", "Form10/1"),
+        ("Form10/1", "Form10/2"), ("Form10/1", "Form10/2"),
+        "Form10/3"],
+    1: ["Form4/1", "Form4/1", "Form4/1",
+        ("Form10/4", "Form10/5"), ("Form10/4", "Form10/5"),
+        ("Form10/5", "Form10/6"), ("Form10/5", "Form10/6"),
+        "Form10/7"],
+    2: ["Form4/2", "Form4/2", "Form4/2",
+        ("Form10/8", "Form10/9"), ("Form10/8", "Form10/9"),
+        ("Form10/9", "Form10/10"), ("Form10/9", "Form10/10"),
+        "Form10/11"],
+}
+
+
 def ladder_picture(hits, ships_sunk, flame_tick):
-    t = ships_sunk % 3
-    if hits > 6:
-        return f"Form10/{4 * t + 3}"
-    if hits > 4:
-        return f"Form10/{4 * t + 1 + flame_tick % 2}"
-    if hits > 2:
-        return f"Form10/{4 * t + flame_tick % 2}"
-    return f"Form4/{t}"
+    shown = LADDER[ships_sunk % 3][hits]
+    return shown[flame_tick % 2] if isinstance(shown, tuple) else shown
 
 
 class DamageLadder(SimCase):
@@ -34,6 +47,7 @@ class DamageLadder(SimCase):
             self.assertEqual(self.ticks[k + 1]["vars"]["TargetHits"] % 8, (self.hits.index(k) + 1) % 8, k)
 
     def test_ladder_picture_and_flame_tick_on_every_tick(self):
+        seen = set()
         for a, d in zip(self.ticks[1:], self.ticks[2:]):
             v = d["vars"]
             if v["ShipsSunk"] != a["vars"]["ShipsSunk"]:
@@ -43,6 +57,10 @@ class DamageLadder(SimCase):
             self.assertEqual(v["FlameTick"], a["vars"]["FlameTick"] + (1 if burning else 0), d["t"])
             self.assertEqual(sprite(d, 1)["Picture"], ladder_picture(h, v["ShipsSunk"], v["FlameTick"]), d["t"])
             self.assertEqual((sprite(d, 1)["Width"], sprite(d, 1)["Height"]), (1000, 200))
+            seen.add((v["ShipsSunk"] % 3, h, v["FlameTick"] % 2 if burning else None))
+        # Every rung of the ladder was tried on every ship type, both frames where it burns.
+        self.assertEqual(seen, {(t, h, p) for t in range(3) for h in range(8)
+                                for p in ((0, 1) if 2 < h < 7 else (None,))})
 
     def test_sinking_brings_the_next_stage(self):
         for n, s in enumerate(self.sinks, start=1):

@@ -288,7 +288,7 @@ void SdlBackend::redraw()
 {
     std::vector<RectF> damage;
     for (const auto& w : windows_) {
-        if (!w->form->Visible()) continue;
+        if (!w->form->visible()) continue;
         bool all = false;
         if (w->form->take_damage(damage, all)) draw(*w, all, damage);
     }
@@ -304,11 +304,11 @@ void SdlBackend::handle_window_event(const SDL_WindowEvent& e)
     case SDL_WINDOWEVENT_CLOSE: app_.close(*w->form); break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         refresh_viewport(*w);
-        if (w->form->Visible()) present_all(*w);
+        if (w->form->visible()) present_all(*w);
         break;
     case SDL_WINDOWEVENT_EXPOSED:
         // The window surface still holds the picture: show it again.
-        if (w->drawn && w->form->Visible()) SDL_UpdateWindowSurface(w->window.get());
+        if (w->drawn && w->form->visible()) SDL_UpdateWindowSurface(w->window.get());
         break;
     default: break;
     }
@@ -327,7 +327,7 @@ void SdlBackend::handle(const SDL_Event& e)
 
     auto pointer = [this](Uint32 window_id, int x, int y) -> std::pair<FormWindow*, PointF> {
         FormWindow* w = find(window_id);
-        if (!w || !w->form->Visible()) return {nullptr, {}};
+        if (!w || !w->form->visible()) return {nullptr, {}};
         // Window points to drawable pixels (they differ on high-density displays).
         int ww = 0, wh = 0;
         SDL_GetWindowSize(w->window.get(), &ww, &wh);
@@ -374,9 +374,9 @@ void SdlBackend::handle(const SDL_Event& e)
         // as the player would, so the best score is kept, then stop.
         for (Form* f : app_.forms()) {
             if (app_.ended()) break;
-            if (f->Visible()) app_.close(*f);
+            if (f->visible()) app_.close(*f);
         }
-        app_.End();
+        app_.end();
         break;
     default: break;
     }
@@ -388,8 +388,8 @@ void SdlBackend::when_no_window_left()
     if (app_.ended()) return;
     // With no window left the player has nothing to act on: the program is over.
     for (const Form* f : app_.forms())
-        if (f->Visible()) return;
-    app_.End();
+        if (f->visible()) return;
+    app_.end();
 }
 
 void SdlBackend::pump()

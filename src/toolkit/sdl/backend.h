@@ -17,7 +17,7 @@
 // kept (see geometry.h for scaling and the pointer rules over the letterbox border).
 #pragma once
 
-#include "toolkit/controls.h"
+#include "toolkit/model.h"
 #include "toolkit/sdl/compositor.h"
 #include "toolkit/sdl/fonts.h"
 #include "toolkit/sdl/geometry.h"

@@ -107,7 +107,7 @@ void Compositor::paint(const Form& form, SDL_Surface& target, const IRect& r)
 void Compositor::paint_list(const std::vector<std::unique_ptr<Control>>& list, SDL_Surface& target, const IRect& clip)
 {
     for (const auto& c : list)
-        if (c->Visible()) paint_control(*c, target, clip);
+        if (c->visible()) paint_control(*c, target, clip);
 }
 
 void Compositor::paint_control(const Control& c, SDL_Surface& target, const IRect& clip)
@@ -129,7 +129,7 @@ void Compositor::paint_control(const Control& c, SDL_Surface& target, const IRec
     }
     case Control::Kind::Label: {
         const auto& label = static_cast<const Label&>(c);
-        if (SDL_Surface* s = text(c, label.font(), label.Caption(), label.colour()))
+        if (SDL_Surface* s = text(c, label.font(), label.caption(), label.colour()))
             SDL_BlitSurface(s, nullptr, &target, &at);
         break;
     }
@@ -172,7 +172,7 @@ void Compositor::paint_button(const CommandButton& b, SDL_Surface& target, const
             frame(inner, face, shadow);
         }
     }
-    if (SDL_Surface* s = text(b, b.font(), b.Caption(), {0, 0, 0})) {
+    if (SDL_Surface* s = text(b, b.font(), b.caption(), {0, 0, 0})) {
         SDL_Rect at{box.x + (box.w - s->w) / 2 + (down ? 1 : 0), box.y + (box.h - s->h) / 2 + (down ? 1 : 0), 0, 0};
         const SDL_Rect old = target.clip_rect;
         const IRect face_area = intersect({box.x + 2, box.y + 2, box.w - 4, box.h - 4}, {old.x, old.y, old.w, old.h});

@@ -7,7 +7,7 @@
 // they show at. Label and button texts are rendered once per text.
 #pragma once
 
-#include "toolkit/controls.h"
+#include "toolkit/model.h"
 #include "toolkit/sdl/fonts.h"
 #include "toolkit/sdl/geometry.h"
 #include "toolkit/sdl/handles.h"

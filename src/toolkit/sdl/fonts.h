@@ -3,7 +3,7 @@
 // opened with SDL_ttf at 96 dpi, and shared by everything that draws or measures text.
 #pragma once
 
-#include "toolkit/controls.h"
+#include "toolkit/model.h"
 #include "toolkit/sdl/handles.h"
 
 #include <map>

@@ -1,5 +1,5 @@
 // Mouse routing: which control an event reaches, and the click and double-click sequences.
-#include "toolkit/controls.h"
+#include "toolkit/model.h"
 
 #include <gtest/gtest.h>
 
@@ -10,35 +10,31 @@ namespace {
 
 struct Field : ::testing::Test {
     tk::Application app;
-    tk::Form form{app, {"Form1", "Form1", 1280, 768, true, {0, 192, 192}, ""}};
-    tk::Image& ship = form.add<tk::Image>("Image1", tk::RectF{152, 40, 1000, 200}, tk::Image::Sizing::Stretch);
-    tk::Image& plane = form.add<tk::Image>("Image2", tk::RectF{488, 480, 250, 250}, tk::Image::Sizing::Stretch);
-    tk::Image& bomb = form.add<tk::Image>("Image6", tk::RectF{552, 384, 30, 55}, tk::Image::Sizing::Natural, false);
-    tk::Label& label = form.add<tk::Label>("Label1", tk::RectF{16, 16, 100, 48}, tk::FontSpec{}, tk::Rgb{});
+    tk::Form form{app, {"play field", "Form1", 1280, 768, true, {0, 192, 192}, ""}};
+    tk::Image& ship = form.add<tk::Image>("ship", tk::RectF{152, 40, 1000, 200}, tk::Image::Sizing::Stretch);
+    tk::Image& plane = form.add<tk::Image>("plane", tk::RectF{488, 480, 250, 250}, tk::Image::Sizing::Stretch);
+    tk::Image& bomb = form.add<tk::Image>("bomb", tk::RectF{552, 384, 30, 55}, tk::Image::Sizing::Natural, false);
+    tk::Label& label = form.add<tk::Label>("score", tk::RectF{16, 16, 100, 48}, tk::FontSpec{}, tk::Rgb{});
     std::vector<std::string> log;
 
     void watch(tk::Control& c)
     {
         const std::string n = c.name();
-        c.MouseDown = [this, n](const tk::MouseArgs& a) {
-            log.push_back(n + ".MouseDown " + std::to_string(a.button));
-        };
-        c.MouseUp = [this, n](const tk::MouseArgs& a) { log.push_back(n + ".MouseUp " + std::to_string(a.button)); };
-        c.MouseMove = [this, n](const tk::MouseArgs& a) {
-            log.push_back(n + ".MouseMove " + std::to_string(a.button));
-        };
-        c.Click = [this, n] { log.push_back(n + ".Click"); };
-        c.DblClick = [this, n] { log.push_back(n + ".DblClick"); };
+        c.on_mouse_down = [this, n](const tk::MouseArgs& a) { log.push_back(n + " down " + std::to_string(a.button)); };
+        c.on_mouse_up = [this, n](const tk::MouseArgs& a) { log.push_back(n + " up " + std::to_string(a.button)); };
+        c.on_mouse_move = [this, n](const tk::MouseArgs& a) { log.push_back(n + " move " + std::to_string(a.button)); };
+        c.on_click = [this, n] { log.push_back(n + " click"); };
+        c.on_double_click = [this, n] { log.push_back(n + " double click"); };
     }
     void SetUp() override
     {
         for (tk::Control* c : {static_cast<tk::Control*>(&ship), static_cast<tk::Control*>(&plane),
                                static_cast<tk::Control*>(&bomb), static_cast<tk::Control*>(&label)})
             watch(*c);
-        form.MouseDown = [this](const tk::MouseArgs& a) {
-            log.push_back("Form1.MouseDown " + std::to_string(a.button));
+        form.on_mouse_down = [this](const tk::MouseArgs& a) {
+            log.push_back("field down " + std::to_string(a.button));
         };
-        form.Show();
+        form.show();
     }
 };
 
@@ -49,41 +45,41 @@ TEST_F(Field, PressGoesToTheTopmostVisibleControlOrTheBareField)
         const char* expect;
     };
     const Case cases[] = {
-        {10, 700, "Form1.MouseDown 2"},    // bare sea
-        {152, 40, "Image1.MouseDown 2"},   // the ship's corner is inside
-        {1152, 40, "Form1.MouseDown 2"},   // its right edge is not
-        {600, 239, "Image1.MouseDown 2"},  // last row of the ship
-        {600, 240, "Form1.MouseDown 2"},   // first row below it
-        {600, 500, "Image2.MouseDown 2"},  // the plane
-        {560, 400, "Form1.MouseDown 2"},   // the hidden bomb takes nothing
-        {20, 20, "Label1.MouseDown 2"},    // labels take events too
+        {10, 700, "field down 2"},   // bare sea
+        {152, 40, "ship down 2"},    // the ship's corner is inside
+        {1152, 40, "field down 2"},  // its right edge is not
+        {600, 239, "ship down 2"},   // last row of the ship
+        {600, 240, "field down 2"},  // first row below it
+        {600, 500, "plane down 2"},  // the plane
+        {560, 400, "field down 2"},  // the hidden bomb takes nothing
+        {20, 20, "score down 2"},    // labels take events too
     };
     for (const Case& c : cases) {
         log.clear();
         app.mouse_down(form, c.x, c.y, tk::RightButton);
         EXPECT_EQ(log, std::vector<std::string>{c.expect}) << c.x << "," << c.y;
     }
-    bomb.SetVisible(true);
+    bomb.set_visible(true);
     log.clear();
     app.mouse_down(form, 560, 400, tk::RightButton);
-    EXPECT_EQ(log, std::vector<std::string>{"Image6.MouseDown 2"});
+    EXPECT_EQ(log, std::vector<std::string>{"bomb down 2"});
 }
 
 TEST_F(Field, ClickNeedsPressAndReleaseOnTheSameControl)
 {
     app.mouse_down(form, 600, 500, tk::LeftButton);
     app.mouse_up(form, 600, 500, tk::LeftButton);
-    EXPECT_EQ(log, (std::vector<std::string>{"Image2.MouseDown 1", "Image2.MouseUp 1", "Image2.Click"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"plane down 1", "plane up 1", "plane click"}));
 
     log.clear();  // pressed on the plane, released on the sea: no click
     app.mouse_down(form, 600, 500, tk::LeftButton);
     app.mouse_up(form, 10, 700, tk::LeftButton);
-    EXPECT_EQ(log, (std::vector<std::string>{"Image2.MouseDown 1"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"plane down 1"}));
 
     log.clear();  // a right release raises no click
     app.mouse_down(form, 600, 500, tk::RightButton);
     app.mouse_up(form, 600, 500, tk::RightButton);
-    EXPECT_EQ(log, (std::vector<std::string>{"Image2.MouseDown 2", "Image2.MouseUp 2"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"plane down 2", "plane up 2"}));
 }
 
 TEST_F(Field, DoubleClickIsDownUpClickDblClickUp)
@@ -92,8 +88,8 @@ TEST_F(Field, DoubleClickIsDownUpClickDblClickUp)
     app.mouse_up(form, 600, 500, tk::LeftButton);
     app.mouse_down(form, 600, 500, tk::LeftButton, true);
     app.mouse_up(form, 600, 500, tk::LeftButton);
-    EXPECT_EQ(log, (std::vector<std::string>{"Image2.MouseDown 1", "Image2.MouseUp 1", "Image2.Click",
-                                             "Image2.DblClick", "Image2.MouseUp 1"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"plane down 1", "plane up 1", "plane click", "plane double click",
+                                             "plane up 1"}));
 }
 
 TEST_F(Field, MovesGoWhereThePointerIsWithoutCapture)
@@ -101,12 +97,12 @@ TEST_F(Field, MovesGoWhereThePointerIsWithoutCapture)
     app.mouse_down(form, 600, 500, tk::RightButton);
     app.mouse_move(form, 600, 100, tk::RightButton);  // dragged onto the ship
     app.mouse_move(form, 10, 700, 3);                 // onto bare sea: the window's move is not ours
-    EXPECT_EQ(log, (std::vector<std::string>{"Image2.MouseDown 2", "Image1.MouseMove 2"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"plane down 2", "ship move 2"}));
 }
 
 TEST_F(Field, HiddenWindowTakesNoInput)
 {
-    form.Hide();
+    form.hide();
     app.mouse_down(form, 600, 500, tk::LeftButton);
     app.mouse_up(form, 600, 500, tk::LeftButton);
     app.mouse_move(form, 600, 500, 1);
@@ -116,12 +112,12 @@ TEST_F(Field, HiddenWindowTakesNoInput)
 TEST(PictureBoxChildren, ButtonIsHitThroughItsBoxOffset)
 {
     tk::Application app;
-    tk::Form title(app, {"Form11", "TARVIK", 1009, 727, false, {255, 255, 255}, ""});
-    auto& box = title.add<tk::PictureBox>("Picture1", tk::RectF{-16, 0, 1049, 809}, tk::Rgb{255, 255, 255});
-    auto& button = box.add_child<tk::CommandButton>("Command1", tk::RectF{472, 640, 121, 57}, "開始", tk::FontSpec{});
+    tk::Form title(app, {"title", "TARVIK", 1009, 727, false, {255, 255, 255}, ""});
+    auto& box = title.add<tk::PictureBox>("art", tk::RectF{-16, 0, 1049, 809}, tk::Rgb{255, 255, 255});
+    auto& button = box.add_child<tk::CommandButton>("Start", tk::RectF{472, 640, 121, 57}, "開始", tk::FontSpec{});
     int clicks = 0;
-    button.Click = [&] { ++clicks; };
-    title.Show();
+    button.on_click = [&] { ++clicks; };
+    title.show();
     EXPECT_EQ(button.client_bounds().left, 456);
     EXPECT_EQ(title.hit(456, 640), &button);
     EXPECT_EQ(title.hit(455, 640), &box);

@@ -1,5 +1,5 @@
 // Timer rules on the model's clock.
-#include "toolkit/controls.h"
+#include "toolkit/model.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ struct Clock : ::testing::Test {
     std::vector<std::string> log;
     void record(tk::Timer& t)
     {
-        t.Tick = [this, &t] { log.push_back(t.name() + "@" + std::to_string(app.now())); };
+        t.on_tick = [this, &t] { log.push_back(t.name() + "@" + std::to_string(app.now())); };
     }
 };
 
@@ -22,7 +22,7 @@ TEST_F(Clock, FirstTickComesOneIntervalAfterSwitchOn)
     tk::Timer t(app, "T", 1, 80, false);
     record(t);
     app.advance_to(1000);
-    t.SetEnabled(true);
+    t.set_enabled(true);
     app.advance_to(1079);
     EXPECT_TRUE(log.empty());
     app.advance_to(1240);
@@ -43,7 +43,7 @@ TEST_F(Clock, SwitchingOnARunningTimerChangesNothing)
     tk::Timer t(app, "T", 1, 100, true);
     record(t);
     app.advance_to(50);
-    t.SetEnabled(true);
+    t.set_enabled(true);
     app.advance_to(100);
     EXPECT_EQ(log, (std::vector<std::string>{"T@100"}));
 }
@@ -54,33 +54,33 @@ TEST_F(Clock, NewIntervalRestartsTheCount)
     tk::Timer t(app, "T", 1, 0, true);
     record(t);
     app.advance_to(1234);
-    t.SetInterval(100);
-    t.SetEnabled(true);
+    t.set_interval(100);
+    t.set_enabled(true);
     app.advance_to(1334);
     EXPECT_EQ(log, (std::vector<std::string>{"T@1334"}));
 
     // On and ticking: a new interval counts from the moment it is set.
     app.advance_to(1390);
-    t.SetInterval(30);
+    t.set_interval(30);
     app.advance_to(1450);
     EXPECT_EQ(log, (std::vector<std::string>{"T@1334", "T@1420", "T@1450"}));
 }
 
 TEST_F(Clock, TicksDueTogetherRunInTimerOrderAndAnOffSwitchHolds)
 {
-    tk::Timer t3(app, "Timer3", 3, 100, true);
-    tk::Timer t1(app, "Timer1", 1, 100, true);
-    tk::Timer t2(app, "Timer2", 2, 50, true);
+    tk::Timer t3(app, "T3", 3, 100, true);
+    tk::Timer t1(app, "T1", 1, 100, true);
+    tk::Timer t2(app, "T2", 2, 50, true);
     record(t1);
     record(t2);
-    t3.Tick = [&] { log.push_back("Timer3@" + std::to_string(app.now())); };
-    // Timer2, at 100, switches Timer3 off: Timer3's tick due at 100 does not run.
-    t2.Tick = [&] {
-        log.push_back("Timer2@" + std::to_string(app.now()));
-        if (app.now() == 100) t3.SetEnabled(false);
+    t3.on_tick = [&] { log.push_back("T3@" + std::to_string(app.now())); };
+    // T2, at 100, switches T3 off: T3's tick due at 100 does not run.
+    t2.on_tick = [&] {
+        log.push_back("T2@" + std::to_string(app.now()));
+        if (app.now() == 100) t3.set_enabled(false);
     };
     app.advance_to(150);
-    EXPECT_EQ(log, (std::vector<std::string>{"Timer2@50", "Timer1@100", "Timer2@100", "Timer2@150"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"T2@50", "T1@100", "T2@100", "T2@150"}));
 }
 
 TEST_F(Clock, HandlersSeeTheTimeOfTheirOwnTick)
@@ -90,9 +90,9 @@ TEST_F(Clock, HandlersSeeTheTimeOfTheirOwnTick)
     tk::Timer a(app, "A", 1, 300, true);
     tk::Timer b(app, "B", 2, 200, false);
     record(b);
-    a.Tick = [&] {
+    a.on_tick = [&] {
         log.push_back("A@" + std::to_string(app.now()));
-        b.SetEnabled(true);
+        b.set_enabled(true);
     };
     app.advance_to(700);
     EXPECT_EQ(log, (std::vector<std::string>{"A@300", "B@500", "A@600", "B@700"}));
@@ -111,10 +111,10 @@ TEST_F(Clock, RealClockStallTicksOnceAndKeepsPhase)
 
 TEST_F(Clock, NothingRunsAfterTheEnd)
 {
-    tk::Timer t1(app, "Timer1", 1, 100, true);
-    tk::Timer t2(app, "Timer2", 2, 100, true);
+    tk::Timer t1(app, "T1", 1, 100, true);
+    tk::Timer t2(app, "T2", 2, 100, true);
     record(t2);
-    t1.Tick = [&] { app.End(); };
+    t1.on_tick = [&] { app.end(); };
     app.advance_to(1000);
     EXPECT_TRUE(log.empty());
 }

@@ -198,20 +198,20 @@ protected:
     }
 
     Composition()
-        : form(app, {"Form1", "Form1", 320, 200, true, {0, 192, 192}, ""}),
+        : form(app, {"field", "Form1", 320, 200, true, {0, 192, 192}, ""}),
           back(form.add<Image>("Back", RectF{10, 20, 200, 60}, Image::Sizing::Stretch)),
           front(form.add<Image>("Front", RectF{100, 40, 50, 50}, Image::Sizing::Stretch)),
           bomb(form.add<Image>("Bomb", RectF{30, 120, 1, 1}, Image::Sizing::Natural)),
           label(
-              form.add<Label>("Label1", RectF{16, 150, 15, 55}, FontSpec{"ＭＳ Ｐゴシック", 18, true}, Rgb{0, 0, 255})),
+              form.add<Label>("score", RectF{16, 150, 15, 55}, FontSpec{"ＭＳ Ｐゴシック", 18, true}, Rgb{0, 0, 255})),
           fonts(),
           compositor(fonts)
     {
         app.set_text_measurer(&fonts);
-        back.SetPicture(pattern_picture("back", 97, 31, 1));
-        front.SetPicture(pattern_picture("front", 48, 51, 2));
-        bomb.SetPicture(pattern_picture("bomb", 30, 55, 3));
-        label.SetCaption("SCORE: 120");
+        back.set_picture(pattern_picture("back", 97, 31, 1));
+        front.set_picture(pattern_picture("front", 48, 51, 2));
+        bomb.set_picture(pattern_picture("bomb", 30, 55, 3));
+        label.set_caption("SCORE: 120");
     }
 
     // Draws everything into a fresh surface.
@@ -238,18 +238,18 @@ TEST_F(Composition, RedrawingTheDamageEqualsRedrawingEverything)
     struct Null : Backend {
     } null;
     app.set_backend(&null);
-    form.Show();
+    form.show();
     auto picture = full_picture();
     std::vector<RectF> damage;
     bool all = false;
     form.take_damage(damage, all);
 
     // Moves, a picture change, a caption change, a hide.
-    front.SetLeft(front.Left() + 13.5f);
-    front.SetTop(front.Top() - 7);
-    back.SetTop(back.Top() + 4);
-    bomb.SetPicture(pattern_picture("burst", 60, 40, 4));
-    label.SetCaption("SCORE: 120000");
+    front.set_left(front.left() + 13.5f);
+    front.set_top(front.top() - 7);
+    back.set_top(back.top() + 4);
+    bomb.set_picture(pattern_picture("burst", 60, 40, 4));
+    label.set_caption("SCORE: 120000");
     ASSERT_TRUE(form.take_damage(damage, all));
     ASSERT_FALSE(all);
     std::vector<IRect> rects;
@@ -258,8 +258,8 @@ TEST_F(Composition, RedrawingTheDamageEqualsRedrawingEverything)
     for (const IRect& r : rects) compositor.paint(form, *picture, r);
     EXPECT_EQ(compare(*picture, *full_picture()), "");
 
-    front.SetVisible(false);
-    label.SetCaption("S");
+    front.set_visible(false);
+    label.set_caption("S");
     ASSERT_TRUE(form.take_damage(damage, all));
     for (const RectF& r : damage) compositor.paint(form, *picture, covering(r.left, r.top, r.width, r.height));
     EXPECT_EQ(compare(*picture, *full_picture()), "");
@@ -273,11 +273,11 @@ TEST_F(Composition, SeeThroughPixelsShowWhatIsBehindAndOpaqueOnesKeepTheirColour
     bm->width = 4;
     bm->height = 1;
     bm->argb = {0xFFFF00FFu, 0xFF00FF01u, 0u, 0xFF010203u};
-    back.SetVisible(false);
-    front.SetVisible(false);
-    bomb.SetPicture({"keys", 4, 1, bm});
-    bomb.SetLeft(0);
-    bomb.SetTop(0);
+    back.set_visible(false);
+    front.set_visible(false);
+    bomb.set_picture({"keys", 4, 1, bm});
+    bomb.set_left(0);
+    bomb.set_top(0);
     auto s = full_picture();
     EXPECT_EQ(pixel(*s, 0, 0), 0xFF00FFu);
     EXPECT_EQ(pixel(*s, 1, 0), 0x00FF01u);
@@ -291,10 +291,10 @@ TEST_F(Composition, StretchedSpritesFillTheirBoxAndNaturalOnesTakeThePictureSize
     bm->width = 3;
     bm->height = 3;
     bm->argb.assign(9, 0xFF804020u);
-    label.SetVisible(false);
-    back.SetVisible(false);
-    front.SetPicture({"solid", 3, 3, bm});  // shown at 50 x 50
-    bomb.SetVisible(false);
+    label.set_visible(false);
+    back.set_visible(false);
+    front.set_picture({"solid", 3, 3, bm});  // shown at 50 x 50
+    bomb.set_visible(false);
     auto s = full_picture();
     EXPECT_EQ(pixel(*s, 100, 40), 0x804020u);
     EXPECT_EQ(pixel(*s, 149, 89), 0x804020u);
@@ -311,16 +311,16 @@ protected:
 
     Backend_()
         : session(),
-          form(app, {"Form1", "Form1", 1280, 768, true, {0, 192, 192}, ""}),
-          sprite(form.add<Image>("Image2", RectF{488, 480, 250, 250}, Image::Sizing::Stretch)),
+          form(app, {"play field", "Form1", 1280, 768, true, {0, 192, 192}, ""}),
+          sprite(form.add<Image>("plane", RectF{488, 480, 250, 250}, Image::Sizing::Stretch)),
           backend(app, fonts, "")
     {
-        sprite.SetPicture(pattern_picture("plane", 248, 251, 5));
-        form.MouseDown = [this](const MouseArgs& a) { downs.push_back(a); };
-        sprite.MouseMove = [this](const MouseArgs& a) { moves.push_back(a); };
-        sprite.Click = [this] { ++clicks; };
-        sprite.DblClick = [this] { ++double_clicks; };
-        form.UnloadEvent = [this] { ++unloads; };
+        sprite.set_picture(pattern_picture("plane", 248, 251, 5));
+        form.on_mouse_down = [this](const MouseArgs& a) { downs.push_back(a); };
+        sprite.on_mouse_move = [this](const MouseArgs& a) { moves.push_back(a); };
+        sprite.on_click = [this] { ++clicks; };
+        sprite.on_double_click = [this] { ++double_clicks; };
+        form.on_unload = [this] { ++unloads; };
     }
 
     void push_button(Uint32 type, int x, int y, Uint8 button, Uint8 clicks_ = 1)
@@ -348,7 +348,7 @@ protected:
 
 TEST_F(Backend_, DrawsOnlyWhenSomethingChangedAndOnlyWhatChanged)
 {
-    form.Show();
+    form.show();
     backend.pump();
     const auto after_show = backend.stats();
     EXPECT_EQ(after_show.pixels, 1280u * 768u);
@@ -356,7 +356,7 @@ TEST_F(Backend_, DrawsOnlyWhenSomethingChangedAndOnlyWhatChanged)
     backend.pump();
     EXPECT_EQ(backend.stats().frames, after_show.frames) << "redrawn with nothing changed";
 
-    sprite.SetLeft(518);
+    sprite.set_left(518);
     backend.pump();
     EXPECT_EQ(backend.stats().frames, after_show.frames + 1);
     EXPECT_EQ(backend.stats().pixels - after_show.pixels, 280u * 250u);
@@ -365,7 +365,7 @@ TEST_F(Backend_, DrawsOnlyWhenSomethingChangedAndOnlyWhatChanged)
 TEST_F(Backend_, ATooLargeWindowOpensScaledAndTheMouseMapsBackToFieldPixels)
 {
     // The dummy display is 1024 x 768: the play field cannot open at its design size.
-    form.Show();
+    form.show();
     backend.pump();
     int w = 0, h = 0;
     SDL_GetWindowSize(backend.window_of(form), &w, &h);
@@ -393,7 +393,7 @@ TEST_F(Backend_, ATooLargeWindowOpensScaledAndTheMouseMapsBackToFieldPixels)
 
 TEST_F(Backend_, PressAndReleaseOnASpriteClickIt_DoubleClickRaisesDblClick)
 {
-    form.Show();
+    form.show();
     backend.pump();
     const int x = 600 * 1008 / 1280, y = 600 * 604 / 768;  // on the sprite
     push_button(SDL_MOUSEBUTTONDOWN, x, y, SDL_BUTTON_LEFT, 1);
@@ -401,13 +401,13 @@ TEST_F(Backend_, PressAndReleaseOnASpriteClickIt_DoubleClickRaisesDblClick)
     push_button(SDL_MOUSEBUTTONDOWN, x, y, SDL_BUTTON_LEFT, 2);
     push_button(SDL_MOUSEBUTTONUP, x, y, SDL_BUTTON_LEFT, 2);
     backend.pump();
-    EXPECT_EQ(clicks, 1);  // MouseDown, MouseUp, Click, DblClick, MouseUp
+    EXPECT_EQ(clicks, 1);  // down, up, click, double click, up
     EXPECT_EQ(double_clicks, 1);
 }
 
 TEST_F(Backend_, CloseRunsTheUnloadHandler)
 {
-    form.Show();
+    form.show();
     backend.pump();
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -416,7 +416,7 @@ TEST_F(Backend_, CloseRunsTheUnloadHandler)
     SDL_PushEvent(&e);
     backend.pump();
     EXPECT_EQ(unloads, 1);
-    EXPECT_FALSE(form.Visible());
+    EXPECT_FALSE(form.visible());
     EXPECT_TRUE(app.ended()) << "no window left: the program is over";
 }
 

@@ -1,0 +1,85 @@
+// The program: its windows, its clock and timers, its mouse routing, its end.
+//
+// Mouse: an event goes to the topmost visible control under the pointer (left <= x <
+// left + width, top <= y < top + height, see-through pixels included); only a press
+// over bare background reaches the window's on_mouse_down. A left release raises
+// on_click when it hits the same control as the left press. A double click is
+// on_mouse_down, on_mouse_up, on_click, on_double_click, on_mouse_up: the second press
+// raises on_double_click instead of an on_mouse_down. No capture; nothing raises an
+// on_mouse_move by itself; input to a hidden window is ignored.
+#pragma once
+
+#include "toolkit/controls.h"
+#include "toolkit/events.h"
+#include "toolkit/forms.h"
+#include "toolkit/timers.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tk {
+
+// What a back end learns from the model.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual void form_shown(Form&) {}
+    virtual void form_hidden(Form&) {}
+};
+
+class Application {
+public:
+    Application() = default;
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    void set_backend(Backend* b) { backend_ = b; }
+    Backend* backend() const { return backend_; }
+    void set_text_measurer(TextMeasurer* m) { measurer_ = m; }
+    TextMeasurer* text_measurer() const { return measurer_; }
+
+    void add_form(Form& f) { forms_.push_back(&f); }
+    const std::vector<Form*>& forms() const { return forms_; }
+
+    // Time in milliseconds on the clock the back end feeds.
+    std::int64_t now() const { return now_; }
+
+    // Runs, in order, every timer tick due at or before `t`, then leaves the clock at `t`.
+    // With `coalesce` (the real clock), a timer that has fallen more than one interval
+    // behind ticks once and keeps its phase instead of catching up in a burst.
+    void advance_to(std::int64_t t, bool coalesce = false);
+    // When the next tick is due, if any timer is armed.
+    std::optional<std::int64_t> next_due() const;
+
+    // Input, in client coordinates of the window. Ignored for a hidden window or after the end.
+    void mouse_down(Form& f, float x, float y, int button, bool double_click = false);
+    void mouse_up(Form& f, float x, float y, int button);
+    void mouse_move(Form& f, float x, float y, int buttons);
+    // The user closes a window: its on_unload runs, then it is gone.
+    void close(Form& f);
+
+    // Ends the program at once: no further handler of any window runs.
+    void end() { ended_ = true; }
+    bool ended() const { return ended_; }
+
+    // Called by timers.
+    void timer_switched(Timer& t);
+    void add_timer(Timer& t) { timers_.push_back(&t); }
+
+private:
+    void run(const Handler& h);
+    void run(const MouseHandler& h, const MouseArgs& a);
+
+    Backend* backend_ = nullptr;
+    TextMeasurer* measurer_ = nullptr;
+    std::vector<Form*> forms_;
+    std::vector<Timer*> timers_;
+    std::int64_t now_ = 0;
+    bool ended_ = false;
+    // The control a left press went down on, and its window, for pairing a click.
+    Control* left_pressed_ = nullptr;
+    Form* left_pressed_form_ = nullptr;
+};
+
+}  // namespace tk
