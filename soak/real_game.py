@@ -16,6 +16,7 @@ import argparse
 import glob
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -83,10 +84,14 @@ class Player:
 
 
 def sanitizer_reports(log_dir):
+    """What the sanitizers reported. A log that holds only the leak checker's list of the
+    suppressions it used (libdbus's own leak, see tests/e2e/lsan.supp) reports nothing."""
     text = ""
     for path in sorted(glob.glob(os.path.join(log_dir, "report*"))):
         with open(path, errors="replace") as f:
-            text += f.read()
+            log = f.read()
+        if re.search(r"ERROR: \w+Sanitizer|runtime error:|SUMMARY: \w+Sanitizer", log):
+            text += log
     return text
 
 
