@@ -86,14 +86,14 @@ std::string help_text()
     for (const Option& o : options) {
         std::string left = "  " + std::string(o.name);
         if (!o.value_name.empty()) left += " " + std::string(o.value_name);
-        if (left.size() < 20) left.resize(20, ' ');
+        if (left.size() < 28) left.resize(28, ' ');
         s += left + std::string(o.help) + "\n";
     }
     s += "\nControls:\n"
          "  left/right mouse button   steer left/right\n"
          "  click your plane          drop a bomb\n"
          "  Enter or Space            Start, on the title window\n"
-         "  P or Esc                  pause and go on (also a click on the paused field)\n"
+         "  P or Esc                  pause and resume (a click on the paused field resumes too)\n"
          "  F11 or Alt+Enter          full screen on and off\n"
          "  M                         sound off and on\n"
          "  Enter                     play again, on the game-over window\n"
