@@ -45,10 +45,19 @@ def desktop(work):
 
 
 def start_play(xs, game):
+    """A click on Start. A window manager that has just mapped a window and is handing it the
+    focus may take a click for itself (openbox, now and then, on a busy machine): the click
+    waits for the window to be active, and is made once more if play does not come up."""
     wid, _, _ = wait_window(xs.display, "TARVIK", game)
-    click(xs.display, wid, *START)
-    fid, _, _ = wait_window(xs.display, "Form1", game)
-    return fid
+    x(xs.display, "xdotool", "windowactivate", "--sync", wid)
+    for attempt in (1, 2):
+        click(xs.display, wid, *START)
+        try:
+            fid, _, _ = wait_window(xs.display, "Form1", game, timeout=3 if attempt == 1 else 10)
+            return fid
+        except Failure:
+            if attempt == 2 or find_window(xs.display, "TARVIK") is None:
+                raise
 
 
 def stored_score(game):
