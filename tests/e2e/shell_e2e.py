@@ -109,7 +109,6 @@ def pause_while_minimised(args, work):
             time.sleep(3.0)
             x(xs.display, "xdotool", "windowactivate", "--sync", fid)
             dimmed = wait_for("dimmed", lambda: count(screenshot(xs.display, fid), DIM_SEA) > 1280 * 768 // 4)
-            check(dimmed, "the play field is not shown dimmed after coming back")
             time.sleep(1.0)
             close(args, xs.display, fid)
             check(game.wait(2.0) == 0, f"no clean exit: {game.errors()}")
@@ -117,6 +116,7 @@ def pause_while_minimised(args, work):
             print(f"score after 2 s of play, 3 s minimised and 1 s back (paused): {score}")
             check(score <= 2.9 * TICKS_PER_SECOND, f"the clock ran while minimised: score {score}")
             check(score >= 1.5 * TICKS_PER_SECOND, f"too few ticks in two seconds of play: score {score}")
+            check(dimmed, "the play field was not shown dimmed after coming back")
         finally:
             game.stop()
 

@@ -134,8 +134,6 @@ SdlBackend::SdlBackend(Application& app, FontLibrary& fonts, std::filesystem::pa
       overlay_(fonts),
       clock_(SDL_GetTicks64())
 {
-    // Keys are taken one by one as presses; no text is typed anywhere.
-    SDL_StopTextInput();
     app_.set_text_measurer(&fonts_);
     app_.set_backend(this);
 }

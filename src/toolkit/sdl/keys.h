@@ -2,7 +2,7 @@
 //
 //   Enter, Space      press the window's button (the title's Start); Enter on a window
 //                     without one asks the program (the game-over window: play again)
-//   P, Esc            pause and resume play
+//   P, Esc, Pause     pause and resume play
 //   F11, Alt+Enter    full screen on and off (the play field)
 //   M                 sound off and on
 #pragma once
