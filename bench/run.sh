@@ -1,7 +1,8 @@
 #!/bin/bash
 # Figures for the game on this machine, under an Xvfb of our own:
 #   - exec -> title window mapped (median of 10 runs)
-#   - CPU of the game's own process with the title window up, and during play (10 s each)
+#   - CPU of the game's own process with the title window up, during play, and with play
+#     paused (P) (10 s each)
 #   - peak memory (VmHWM) after the play
 #   - tarvik-sim on a one-hour game script, whole-process wall time (median of 5)
 #
@@ -34,7 +35,7 @@ Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(tr -d '\n' <"$work/display")"
-export HOME=$work/home XDG_DATA_HOME=$work/data SDL_AUDIODRIVER=dummy
+export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config SDL_AUDIODRIVER=dummy
 mkdir -p "$HOME"
 hz=$(getconf CLK_TCK)
 
@@ -84,6 +85,14 @@ printf 'CPU during play: %s %% of a core over %.1f s  [target < 5]\n' \
   "$(awk -v d=$((b - a)) -v hz="$hz" -v s="$secs" 'BEGIN {printf "%.2f", d * 100 / (s * hz)}')" "$secs"
 printf 'peak memory (VmHWM): %s MB  [target < 80]\n' \
   "$(awk '/VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$game_pid/status")"
+
+# --- play paused: the game clock stands and the loop sleeps until an event comes
+xdotool key --window "$field" p
+sleep 1
+a=$(cpu_ticks "$game_pid"); sleep 10; b=$(cpu_ticks "$game_pid")
+printf 'CPU with play paused: %s %% of a core over 10 s  [target 0.0]\n' \
+  "$(awk -v d=$((b - a)) -v hz="$hz" 'BEGIN {printf "%.2f", d * 100 / (10 * hz)}')"
+xdotool key --window "$field" p
 if [ -n "$(window_id Form1)" ]; then "$xclose" "$(window_id Form1)"; else "$xclose" "$(window_id TARVIK)"; fi
 wait "$game_pid" || true
 game_pid=

@@ -104,7 +104,9 @@ def one_game(args, work, xs, player, until, samples):
         # looking like a leak.
         "ASAN_OPTIONS": f"log_path={reports}/report:detect_leaks=1:quarantine_size_mb=16:abort_on_error=0",
         "UBSAN_OPTIONS": f"log_path={reports}/report:print_stacktrace=1:halt_on_error=1",
-        "LSAN_OPTIONS": "suppressions=" + os.path.join(args.here, "..", "tests", "e2e", "lsan.supp"),
+        # A leak the suppressions name is no report: its summary is not written either.
+        "LSAN_OPTIONS": "print_suppressions=0:suppressions=" + os.path.join(args.here, "..", "tests", "e2e",
+                                                                           "lsan.supp"),
     }
     game = Game(args.tarvik, work, xs.display, env)
     started = time.monotonic()

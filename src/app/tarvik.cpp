@@ -2,8 +2,13 @@
 //
 // The pictures, icons and sounds are looked for beside the program (../share/tarvik),
 // then in the install prefix, then in the source tree; the best score is kept in the
-// player's data folder ($XDG_DATA_HOME/tarvik/tarvik.ini, see services/data_dir.h).
+// player's data folder ($XDG_DATA_HOME/tarvik/tarvik.ini, see services/data_dir.h), the
+// player's settings in their configuration folder ($XDG_CONFIG_HOME/tarvik/settings.conf). See
+// options.h for the command line, game_shell.h for what surrounds the game.
 #include "app/assembly.h"
+#include "app/game_shell.h"
+#include "app/options.h"
+#include "app/play_again.h"
 #include "services/data_dir.h"
 #include "services/media.h"
 #include "services/mixer_device.h"
@@ -12,6 +17,7 @@
 #include <SDL.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -37,21 +43,34 @@ void report(const std::string& text)
 // The sound commands, played through SDL_mixer. The device is opened on the first command
 // (at Start): the title window neither waits for the audio output nor keeps its mixing
 // thread busy while the player looks at it.
-class MixerMedia : public app::MediaCommands {
+class MixerMedia : public app::MediaCommands, public app::SoundOutput {
 public:
     explicit MixerMedia(std::filesystem::path folder) : folder_(std::move(folder)) {}
     int send(std::string_view command, char* reply, std::size_t reply_length) override
     {
         return svc::send_media_command(device(), command, reply, reply_length);
     }
+    void pause_output(bool paused) override
+    {
+        if (device_) device_->pause_output(paused);
+    }
+    void set_muted(bool muted) override
+    {
+        muted_ = muted;
+        if (device_) device_->set_muted(muted);
+    }
 
 private:
-    svc::MediaDevice& device()
+    svc::MixerDevice& device()
     {
-        if (!device_) device_ = std::make_unique<svc::MixerDevice>(folder_);
+        if (!device_) {
+            device_ = std::make_unique<svc::MixerDevice>(folder_);
+            device_->set_muted(muted_);
+        }
         return *device_;
     }
     std::filesystem::path folder_;
+    bool muted_ = false;
     std::unique_ptr<svc::MixerDevice> device_;
 };
 
@@ -81,7 +100,8 @@ void treat_hangup_as_terminate()
     sigaction(SIGHUP, &sa, nullptr);
 }
 
-int run()
+// One run of the game; `play_again` tells whether the player asked for another.
+int run(bool& play_again)
 {
     std::optional<tk::sdl::SdlSession> session;
     try {
@@ -108,16 +128,27 @@ int run()
     else
         best = std::make_unique<NoBestScore>();
 
+    std::optional<std::filesystem::path> settings_file;
+    if (const auto config = svc::config_home(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")))
+        settings_file = svc::settings_file(*config);
+    app::PlayerSettings settings(settings_file);
+
     tk::Application application;
     tk::sdl::FontLibrary fonts;
     tk::sdl::SdlBackend backend(application, fonts, dirs.icons);
     MixerMedia media(dirs.sounds);
+    media.set_muted(settings.muted());
     app::Assembly game(application, dirs, media, *best);
+    app::GameShell shell(game, media, settings);
+    backend.set_shell(&shell);
+    backend.set_game_window(game.screens.play_field.form, settings.window_place());
 
     try {
         backend.open_fonts();
         game.start();  // checks every picture file, then puts up the title window
         backend.run();
+        settings.keep_window(backend.game_window_place());
+        play_again = shell.play_again();
     } catch (const tk::PictureError& e) {
         // Keep the best score of a game under way, then say which file failed.
         if (game.screens.play_field.form.visible()) game.game.save_best_score();
@@ -140,11 +171,17 @@ int run()
 
 }  // namespace
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
     // Whatever goes wrong ends the program with a message, never with an uncaught exception.
     try {
-        return run();
+        const auto parsed = app::parse_command_line({argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)});
+        if (const auto status = app::answer_command_line(parsed, std::cout, std::cerr)) return *status;
+        bool again = false;
+        const int status = run(again);
+        // Everything of this run is closed by now, SDL included.
+        if (status == 0 && again) return app::play_again(argv);
+        return status;
     } catch (const std::exception& e) {
         std::cerr << "tarvik: " << e.what() << std::endl;
     } catch (...) {

@@ -43,6 +43,7 @@ public:
     }
     ~Output()
     {
+        wake();  // a parked mixing thread must run to see the device close
         if (mixer_) {
             Mix_HaltChannel(-1);
             Mix_CloseAudio();
@@ -54,10 +55,38 @@ public:
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
+    // Parks SDL's mixing thread: it outputs nothing and waits on the device's lock, asleep,
+    // until wake(). A paused SDL device alone would still wake every buffer to write silence.
+    void park()
+    {
+        if (parked_ != 0 || !mixer_) return;
+        parked_ = device_id();
+        if (parked_ == 0) return;
+        SDL_PauseAudioDevice(parked_, 1);
+        SDL_LockAudioDevice(parked_);
+    }
+    void wake()
+    {
+        if (parked_ == 0) return;
+        SDL_UnlockAudioDevice(parked_);
+        SDL_PauseAudioDevice(parked_, 0);
+        parked_ = 0;
+    }
+
 private:
+    // SDL_mixer keeps the id of the device it opened to itself; it is this process's only
+    // open output device (ids of devices opened by SDL_OpenAudioDevice start at 2).
+    static SDL_AudioDeviceID device_id()
+    {
+        for (SDL_AudioDeviceID id = 2; id < 64; ++id)
+            if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return id;
+        return 0;
+    }
+
     bool subsystem_ = false;
     int decoders_ = 0;
     bool mixer_ = false;
+    SDL_AudioDeviceID parked_ = 0;
 };
 
 // A run-on sound plays its chunk looped, and the mixing thread counts the frames it mixes on the
@@ -115,7 +144,26 @@ MixerDevice::MixerDevice(std::filesystem::path folder, Options options)
 // Every channel stops, and its effects go, before the run-on states they point to.
 MixerDevice::~MixerDevice()
 {
-    if (output_) Mix_HaltChannel(-1);
+    if (!output_) return;
+    output_->wake();
+    Mix_HaltChannel(-1);
+}
+
+void MixerDevice::pause_output(bool paused)
+{
+    if (!output_) return;
+    if (paused) {
+        Mix_Pause(-1);
+        output_->park();
+    } else {
+        output_->wake();
+        Mix_Resume(-1);
+    }
+}
+
+void MixerDevice::set_muted(bool muted)
+{
+    if (output_) Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
 }
 
 MixerDevice::Sound* MixerDevice::sound(const std::string& file)

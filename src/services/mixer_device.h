@@ -65,6 +65,13 @@ public:
     // file.
     std::optional<bool> playing(const std::string& file) override;
 
+    // Play paused (true) or going on (false): every sound stops where it is and goes on from
+    // there, and while paused the mixing thread sleeps (no CPU). Commands still work meanwhile.
+    void pause_output(bool paused);
+    // Sound off (true) or on again: the output is silent, while the sounds play on unheard and
+    // answer their status as ever.
+    void set_muted(bool muted);
+
 private:
     struct ChunkFree {
         void operator()(Mix_Chunk* c) const;

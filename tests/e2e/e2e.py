@@ -4,7 +4,7 @@
     e2e.py CASE --tarvik PATH --xclose PATH --assets DIR
 
 Cases: start_and_close, close_title, missing_picture[_no_box], no_display, no_font[_no_box],
-terminate_during_play, small_screen.
+terminate_during_play, small_screen, command_line.
 Exit 0: passed; 77: a tool is missing (skipped); anything else: failed.
 """
 import argparse
@@ -74,22 +74,24 @@ class Xvfb:
 
 
 class Game:
-    """The real program with a fresh HOME and data folder, silent sound."""
+    """The real program with a fresh HOME, data and configuration folder, silent sound."""
 
-    def __init__(self, exe, workdir, display=None, extra_env=None):
+    def __init__(self, exe, workdir, display=None, extra_env=None, args=()):
         self.home = os.path.join(workdir, "home")
         self.data = os.path.join(workdir, "data")
+        self.config = os.path.join(workdir, "config")
         os.makedirs(self.home, exist_ok=True)
         env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_DATA_HOME", "HOME")}
-        env.update(HOME=self.home, XDG_DATA_HOME=self.data, SDL_AUDIODRIVER="dummy")
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
+                            "HOME")}
+        env.update(HOME=self.home, XDG_DATA_HOME=self.data, XDG_CONFIG_HOME=self.config, SDL_AUDIODRIVER="dummy")
         if display:
             env["DISPLAY"] = display
         env.update(extra_env or {})
         self.env = env
         self.stderr_path = os.path.join(workdir, "stderr.txt")
         self.stderr = open(self.stderr_path, "wb")
-        self.proc = subprocess.Popen([exe], env=env, stdout=subprocess.DEVNULL, stderr=self.stderr)
+        self.proc = subprocess.Popen([exe, *args], env=env, stdout=subprocess.DEVNULL, stderr=self.stderr)
 
     def wait(self, timeout):
         try:
@@ -111,6 +113,46 @@ class Game:
     @property
     def hiscore_file(self):
         return os.path.join(self.data, "tarvik", "tarvik.ini")
+
+    @property
+    def settings_file(self):
+        return os.path.join(self.config, "tarvik", "settings.conf")
+
+    def settings(self):
+        """The settings file as a dict, {} when there is none."""
+        try:
+            with open(self.settings_file) as f:
+                return dict(line.strip().split("=", 1) for line in f if "=" in line)
+        except FileNotFoundError:
+            return {}
+
+
+class WindowManager:
+    """openbox on the display: frames, focus, minimising and full screen as on a desktop."""
+
+    def __init__(self, display, home):
+        self.display, self.home = display, home
+
+    def __enter__(self):
+        os.makedirs(self.home, exist_ok=True)
+        env = dict(os.environ, DISPLAY=self.display, HOME=self.home)
+        self.proc = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while "window id" not in x(self.display, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check_rc=False).decode():
+            if self.proc.poll() is not None or time.monotonic() > deadline:
+                self.__exit__()
+                raise Failure("openbox did not come up")
+            time.sleep(0.05)
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
 
 
 def x(display, *args, check_rc=True):
@@ -183,6 +225,12 @@ def click(display, wid, cx, cy, button=1):
 
 def close(args, display, wid):
     x(display, args.xclose, wid)
+
+
+def press(display, wid, *keys):
+    """Keys typed into a window, as the player would: the window is made active first."""
+    x(display, "xdotool", "windowactivate", "--sync", wid)
+    x(display, "xdotool", "key", "--clearmodifiers", *keys)
 
 
 # ---------------------------------------------------------------- cases
@@ -368,7 +416,35 @@ def small_screen(args, work):
             game.stop()
 
 
-CASES = {f.__name__: f for f in (start_and_close, close_title, no_display, terminate_during_play, small_screen)}
+def command_line(args, work):
+    """--help and --version answer on stdout with status 0, an unknown option or a stray argument
+    is told on stderr with the usage line and status 2: all at once, before any window (there is
+    no display here, which would end the game with status 1)."""
+    usage = "Usage: tarvik [--help] [--version]\n"
+    cases = [
+        (["--help"], 0, usage, ""),
+        (["--version"], 0, None, ""),
+        (["--bogus"], 2, "", "tarvik: unknown option '--bogus'\n" + usage),
+        (["--help=please"], 2, "", "tarvik: option '--help' takes no value\n" + usage),
+        (["more.txt"], 2, "", "tarvik: unexpected argument 'more.txt'\n" + usage),
+    ]
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    env.update(HOME=os.path.join(work, "home"), XDG_DATA_HOME=os.path.join(work, "data"),
+               XDG_CONFIG_HOME=os.path.join(work, "config"))
+    for argv, status, out, err in cases:
+        r = subprocess.run([args.tarvik, *argv], env=env, capture_output=True, text=True, timeout=10)
+        check(r.returncode == status, f"{argv}: exit status {r.returncode}, not {status}: {r.stderr!r}")
+        if out is None:
+            check(re.fullmatch(r"tarvik \d+\.\d+\.\d+\n", r.stdout), f"{argv}: stdout {r.stdout!r}")
+        else:
+            check(r.stdout.startswith(out) and (out or not r.stdout), f"{argv}: stdout {r.stdout!r}")
+        check(r.stderr == err, f"{argv}: stderr {r.stderr!r}")
+    for folder in ("data", "config"):
+        check(not os.path.exists(os.path.join(work, folder)), f"the command line alone made {folder}/")
+
+
+CASES = {f.__name__: f for f in (start_and_close, close_title, no_display, terminate_during_play, small_screen,
+                                 command_line)}
 for _cause in START_ERRORS:
     CASES[_cause] = lambda args, work, c=_cause: start_error(args, work, c, box=True)
     CASES[_cause + "_no_box"] = lambda args, work, c=_cause: start_error(args, work, c, box=False)
@@ -383,7 +459,7 @@ def main(cases=None, tools=("Xvfb", "xdotool", "xwininfo", "import")):
     p.add_argument("--xclose", required=True)
     p.add_argument("--assets", required=True)
     args = p.parse_args()
-    needs = list(tools) if args.case != "no_display" else []
+    needs = list(tools) if args.case not in ("no_display", "command_line") else []
     missing = [t for t in needs if shutil.which(t) is None]
     if missing:
         print("skipped: missing " + ", ".join(missing))

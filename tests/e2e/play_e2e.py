@@ -18,7 +18,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
 from e2e import (HUD_BLUE, SEA, Game, Xvfb, check, click, close, count, find_window,  # noqa: E402
-                 screenshot, wait_window)
+                 screenshot, wait_window, x)
 
 START = (516, 668)  # the middle of 開始 on the title window
 
@@ -119,12 +119,17 @@ def hud_right_edge(display, wid, timeout=5.0):
 
 
 def game_over_and_next_run(args, work):
-    """Left alone, the plane is shot down five times and the game-over window comes up;
-    closing it ends the game with status 0 and keeps the score. The next run shows that
-    best score and, on the disk audio driver, really makes sound — none before Start."""
-    with Xvfb() as xs:
+    """Left alone, the plane is shot down five times and the game-over window comes up, with
+    the final and the best score and the way on written over its art in the HUD's blue;
+    closing it ends the game with status 0 and keeps the score. Enter on it (in a second game,
+    played meanwhile on a screen of its own) starts the program afresh in the same process: the
+    title comes up again, which one run never shows twice. The next run shows the best score
+    and, on the disk audio driver, really makes sound — none before Start."""
+    with Xvfb() as xs, Xvfb() as xs_again:
+        again = Game(args.tarvik, os.path.join(work, "again"), xs_again.display)
         first = Game(args.tarvik, os.path.join(work, "a"), xs.display)
         try:
+            start_game(xs_again, again)  # left alone from here, as the first
             fid = start_game(xs, first)
             time.sleep(0.4)
             fresh_edge = hud_right_edge(xs.display, fid)
@@ -141,6 +146,11 @@ def game_over_and_next_run(args, work):
                 time.sleep(0.1)
             check(bluish > (1031 // 6) * (726 // 6) // 4, f"no blue ground on the game-over art ({bluish})")
             check(count(shot, SEA) < 1000, "the game-over window shows the sea colour")
+            # The scores (two lines of 36-point text) and the way on, solid HUD blue over the art.
+            scores = count(shot, HUD_BLUE, (0, 240, 1031, 374))
+            way_on = count(shot, HUD_BLUE, (0, 660, 1031, 706))
+            check(scores > 3000, f"no scores over the game-over art ({scores} HUD-blue pixels)")
+            check(way_on > 1000, f"no \"Enter: play again\" over the game-over art ({way_on} HUD-blue pixels)")
             with open(first.hiscore_file) as f:
                 stored = f.read()
             check(stored.startswith("[SECTION]\nKEY= "), f"hi-score file holds {stored!r}")
@@ -149,8 +159,25 @@ def game_over_and_next_run(args, work):
             close(args, xs.display, gid)
             rc = first.wait(1.0)
             check(rc == 0, f"exit status {rc} after closing the game-over window: {first.errors()}")
+
+            aid, _, _ = wait_window(xs_again.display, "TARVIK", again, timeout=30)
+            check(os.path.isfile(again.hiscore_file), "no best score kept by the second game")
+            x(xs_again.display, "xdotool", "key", "--window", aid, "Return")
+            deadline = time.monotonic() + 10
+            while True:
+                title = find_window(xs_again.display, "TARVIK")
+                if (title and title[0] != aid) or time.monotonic() > deadline:
+                    break
+                check(again.proc.poll() is None, f"the game ended ({again.proc.returncode}) on Enter: {again.errors()}")
+                time.sleep(0.05)
+            check(title and title[0] != aid, "Enter on the game-over window brought no new title window")
+            check(title[1:] == (1009, 727), f"the window after Enter is {title[1]} x {title[2]}, not the title")
+            close(args, xs_again.display, title[0])
+            rc = again.wait(2.0)
+            check(rc == 0, f"exit status {rc} after closing the new run's title: {again.errors()}")
         finally:
             first.stop()
+            again.stop()
 
         # The next run: same player, sound written to a file.
         second_dir = os.path.join(work, "b")

@@ -1,5 +1,7 @@
 #include "toolkit/sdl/backend.h"
 
+#include "toolkit/sdl/keys.h"
+
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -30,6 +32,14 @@ int button_code(Uint8 sdl_button)
     case SDL_BUTTON_MIDDLE: return MiddleButton;
     default: return 0;
     }
+}
+
+// An event's time stamp (milliseconds since SDL began, 32 bits) on SDL's 64-bit clock.
+std::uint64_t wall_of(Uint32 stamp, std::uint64_t now)
+{
+    std::uint64_t wall = (now & ~std::uint64_t{0xFFFFFFFF}) | stamp;
+    if (wall > now && wall >= (std::uint64_t{1} << 32)) wall -= std::uint64_t{1} << 32;
+    return wall;
 }
 
 int held_codes(Uint32 state)
@@ -117,9 +127,13 @@ struct SdlBackend::FormWindow {
 };
 
 SdlBackend::SdlBackend(Application& app, FontLibrary& fonts, std::filesystem::path icons_dir)
-    : app_(app), fonts_(fonts), icons_dir_(std::move(icons_dir)), compositor_(fonts)
+    : app_(app),
+      fonts_(fonts),
+      icons_dir_(std::move(icons_dir)),
+      compositor_(fonts),
+      overlay_(fonts),
+      clock_(SDL_GetTicks64())
 {
-    start_ms_ = SDL_GetTicks64();
     app_.set_text_measurer(&fonts_);
     app_.set_backend(this);
 }
@@ -129,7 +143,32 @@ SdlBackend::~SdlBackend()
     if (app_.backend() == this) app_.set_backend(nullptr);
 }
 
-std::int64_t SdlBackend::clock() const { return static_cast<std::int64_t>(SDL_GetTicks64() - start_ms_); }
+std::int64_t SdlBackend::clock() const { return clock_.at(SDL_GetTicks64()); }
+
+bool SdlBackend::is_game(const FormWindow& w) const { return game_form_ != nullptr && w.form == game_form_; }
+
+void SdlBackend::set_game_window(Form& f, std::optional<WindowPlace> place)
+{
+    game_form_ = &f;
+    wanted_place_ = place;
+}
+
+void SdlBackend::set_paused(bool on)
+{
+    if (on == clock_.paused()) return;
+    if (on) {
+        FormWindow* w = game_form_ ? find(*game_form_) : nullptr;
+        if (!w || !game_form_->visible() || app_.ended()) return;
+        // Whatever was due before this moment has run; from here the game clock stands.
+        app_.advance_to(clock(), true);
+        if (app_.ended() || !game_form_->visible()) return;
+        clock_.pause(SDL_GetTicks64());
+    } else {
+        clock_.resume(SDL_GetTicks64());
+    }
+    if (shell_) shell_->pause_changed(on);
+    if (game_form_ && game_form_->visible()) game_form_->damage_all();  // the dimmed field, or the field again
+}
 
 void SdlBackend::open_fonts()
 {
@@ -170,17 +209,43 @@ void SdlBackend::create_window(FormWindow& w)
     const FormDesign& d = w.form->design();
     SDL_Rect usable{0, 0, d.client_width, d.client_height};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-    const ISize size =
-        fit_window(d.client_width, d.client_height, usable.w, usable.h, frame_allowance_w, frame_allowance_h);
+    ISize size = d.sizable ? fit_window(d.client_width, d.client_height, usable.w, usable.h, frame_allowance_w,
+                                        frame_allowance_h)
+                           : fit_fixed_window(d.client_width, d.client_height, usable.w, usable.h, frame_allowance_w,
+                                              frame_allowance_h);
+    const ISize min_size{std::min(min_sizable_w, size.w), std::min(min_sizable_h, size.h)};
 
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (d.sizable) flags |= SDL_WINDOW_RESIZABLE;
-    w.window.reset(
-        SDL_CreateWindow(d.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, flags));
+    if (is_game(w) && wanted_place_) {
+        // Back where the player left it, as far as the screens of today allow.
+        const WindowPlace& p = *wanted_place_;
+        if (d.sizable && p.w > 0 && p.h > 0) {
+            size = {std::clamp(p.w, min_size.w, std::max(min_size.w, usable.w)),
+                    std::clamp(p.h, min_size.h, std::max(min_size.h, usable.h))};
+            std::vector<IRect> displays;
+            for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+                SDL_Rect b{};
+                if (SDL_GetDisplayUsableBounds(i, &b) == 0 || SDL_GetDisplayBounds(i, &b) == 0)
+                    displays.push_back({b.x, b.y, b.w, b.h});
+            }
+            if (reachable({p.x, p.y, size.w + frame_allowance_w, size.h + frame_allowance_h}, displays)) {
+                x = p.x;
+                y = p.y;
+            }
+        }
+        if (p.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    w.window.reset(SDL_CreateWindow(d.caption.c_str(), x, y, size.w, size.h, flags));
     if (!w.window) throw DisplayError(std::string("cannot open the window \"") + d.caption + "\": " + SDL_GetError());
     w.id = SDL_GetWindowID(w.window.get());
-    if (d.sizable)
-        SDL_SetWindowMinimumSize(w.window.get(), std::min(min_sizable_w, size.w), std::min(min_sizable_h, size.h));
+    if (d.sizable) SDL_SetWindowMinimumSize(w.window.get(), min_size.w, min_size.h);
+    if (is_game(w)) {
+        place_ = WindowPlace{x == SDL_WINDOWPOS_CENTERED ? 0 : x, y == SDL_WINDOWPOS_CENTERED ? 0 : y, size.w, size.h,
+                             (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0};
+        if (x == SDL_WINDOWPOS_CENTERED) SDL_GetWindowPosition(w.window.get(), &place_->x, &place_->y);
+    }
 
     if (!d.icon.empty()) {
         const auto file = icons_dir_ / d.icon;
@@ -209,7 +274,40 @@ void SdlBackend::form_shown(Form& f)
 
 void SdlBackend::form_hidden(Form& f)
 {
-    if (FormWindow* w = find(f)) SDL_HideWindow(w->window.get());
+    FormWindow* w = find(f);
+    if (!w) return;
+    note_place(*w);
+    if (is_game(*w)) set_paused(false);
+    SDL_HideWindow(w->window.get());
+}
+
+void SdlBackend::note_place(FormWindow& w)
+{
+    if (!is_game(w) || !w.window || !place_) return;
+    const Uint32 flags = SDL_GetWindowFlags(w.window.get());
+    place_->fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+    // Only a window as the player sized it tells its place: not one on the whole screen,
+    // minimised, or not up.
+    if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0 || !w.form->visible()) return;
+    int x = 0, y = 0, top = 0, left = 0;
+    SDL_GetWindowPosition(w.window.get(), &x, &y);
+    SDL_GetWindowSize(w.window.get(), &place_->w, &place_->h);
+    if (SDL_GetWindowBordersSize(w.window.get(), &top, &left, nullptr, nullptr) != 0) top = left = 0;
+    place_->x = x - left;
+    place_->y = y - top;
+}
+
+void SdlBackend::toggle_fullscreen(FormWindow& w)
+{
+    if (!is_game(w) || !w.form->visible()) return;
+    const bool on = (SDL_GetWindowFlags(w.window.get()) & SDL_WINDOW_FULLSCREEN) == 0;
+    if (on) note_place(w);  // the window's own place, to come back to
+    if (SDL_SetWindowFullscreen(w.window.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        std::cerr << "tarvik: cannot switch full screen " << (on ? "on" : "off") << ": " << SDL_GetError() << "\n";
+        return;
+    }
+    if (place_) place_->fullscreen = on;
+    w.form->damage_all();
 }
 
 void SdlBackend::refresh_viewport(FormWindow& w)
@@ -261,8 +359,12 @@ void SdlBackend::draw(FormWindow& w, bool all, const std::vector<RectF>& damage)
     } else {
         for (const RectF& r : damage) add_dirty(rects, intersect(covering(r.left, r.top, r.width, r.height), field));
     }
+    const bool paused_here = paused() && is_game(w);
+    OverlayPicture over = shell_ ? shell_->overlay(*w.form, paused_here) : OverlayPicture{};
+    if (paused_here) over.dim = true;
     for (const IRect& r : rects) {
         compositor_.paint(*w.form, *w.back, r);
+        if (!over.empty()) overlay_.paint(*w.back, r, over);
         ++stats_.rects;
         stats_.pixels += static_cast<std::uint64_t>(r.area());
     }
@@ -305,6 +407,13 @@ void SdlBackend::handle_window_event(const SDL_WindowEvent& e)
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         refresh_viewport(*w);
         if (w->form->visible()) present_all(*w);
+        note_place(*w);
+        break;
+    case SDL_WINDOWEVENT_MOVED: note_place(*w); break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        // The player is away from the game: it waits for them.
+        if (is_game(*w) && w->form->visible()) set_paused(true);
         break;
     case SDL_WINDOWEVENT_EXPOSED:
         // The window surface still holds the picture: show it again.
@@ -316,11 +425,11 @@ void SdlBackend::handle_window_event(const SDL_WindowEvent& e)
 
 void SdlBackend::handle(const SDL_Event& e)
 {
-    // Ticks due before an input event run before it.
+    // Ticks due before an input event run before it (none while paused: the clock stands).
     if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION ||
-        e.type == SDL_WINDOWEVENT) {
-        const std::int64_t at = std::min<std::int64_t>(
-            static_cast<std::int64_t>(e.common.timestamp) - static_cast<std::int64_t>(start_ms_), clock());
+        e.type == SDL_WINDOWEVENT || e.type == SDL_KEYDOWN) {
+        const std::uint64_t now = SDL_GetTicks64();
+        const std::int64_t at = clock_.event_time(wall_of(e.common.timestamp, now), now);
         if (at > app_.now()) app_.advance_to(at, true);
         if (app_.ended()) return;
     }
@@ -343,17 +452,36 @@ void SdlBackend::handle(const SDL_Event& e)
 
     switch (e.type) {
     case SDL_WINDOWEVENT: handle_window_event(e.window); break;
+    case SDL_KEYDOWN: handle_key(e.key); break;
     case SDL_MOUSEBUTTONDOWN: {
+        if (e.button.clicks <= 1) click_offset_ = 0;
+        if (paused()) {
+            // A click on the paused field resumes play and goes no further, nor does its release.
+            FormWindow* w = find(e.button.windowID);
+            if (w && is_game(*w)) {
+                swallowed_buttons_ |= SDL_BUTTON(e.button.button);
+                click_offset_ = e.button.clicks;
+                set_paused(false);
+            }
+            break;
+        }
         const int code = button_code(e.button.button);
         auto [w, p] = pointer(e.button.windowID, e.button.x, e.button.y);
         if (!w || !code) break;
         const auto at = to_logical(w->scaler.viewport(), p.x, p.y);
         if (!at) break;  // over the letterbox border
-        const bool twice = code == LeftButton && e.button.clicks >= 2 && e.button.clicks % 2 == 0;
+        // A press that resumed play does not count towards a double click.
+        const int clicks = e.button.clicks - std::min<int>(click_offset_, e.button.clicks);
+        const bool twice = code == LeftButton && clicks >= 2 && clicks % 2 == 0;
         app_.mouse_down(*w->form, at->x, at->y, code, twice);
         break;
     }
     case SDL_MOUSEBUTTONUP: {
+        if ((swallowed_buttons_ & SDL_BUTTON(e.button.button)) != 0) {
+            swallowed_buttons_ &= ~SDL_BUTTON(e.button.button);
+            break;
+        }
+        if (paused()) break;
         const int code = button_code(e.button.button);
         auto [w, p] = pointer(e.button.windowID, e.button.x, e.button.y);
         if (!w || !code) break;
@@ -362,11 +490,13 @@ void SdlBackend::handle(const SDL_Event& e)
         break;
     }
     case SDL_MOUSEMOTION: {
+        if (paused()) break;
         auto [w, p] = pointer(e.motion.windowID, e.motion.x, e.motion.y);
         if (!w) break;
         const auto at = to_logical(w->scaler.viewport(), p.x, p.y);
         if (!at) break;
-        app_.mouse_move(*w->form, at->x, at->y, held_codes(e.motion.state));
+        // A button whose press resumed play is not held as far as the game knows.
+        app_.mouse_move(*w->form, at->x, at->y, held_codes(e.motion.state & ~swallowed_buttons_));
         break;
     }
     case SDL_QUIT:
@@ -383,6 +513,61 @@ void SdlBackend::handle(const SDL_Event& e)
     when_no_window_left();
 }
 
+SdlBackend::FormWindow* SdlBackend::key_window(Uint32 window_id) const
+{
+    if (FormWindow* w = find(window_id); w && w->form->visible()) return w;
+    // Without a window manager X may give no window the keyboard focus, and keys come with
+    // no window: they are for the one window up (there is never more than one).
+    FormWindow* only = nullptr;
+    for (const auto& w : windows_) {
+        if (!w->form->visible()) continue;
+        if (only) return nullptr;
+        only = w.get();
+    }
+    return only;
+}
+
+namespace {
+// The window's button the keyboard presses: the first visible one, in tab order.
+CommandButton* first_button(const std::vector<std::unique_ptr<Control>>& list)
+{
+    for (const auto& c : list) {
+        if (!c->visible()) continue;
+        if (c->kind() == Control::Kind::CommandButton) return static_cast<CommandButton*>(c.get());
+        if (CommandButton* inner = first_button(c->children())) return inner;
+    }
+    return nullptr;
+}
+}  // namespace
+
+void SdlBackend::handle_key(const SDL_KeyboardEvent& e)
+{
+    const KeyAction action = key_action(e);
+    if (action == KeyAction::Nothing) return;
+    FormWindow* w = key_window(e.windowID);
+    if (!w) return;
+    switch (action) {
+    case KeyAction::Pause:
+        if (is_game(*w)) set_paused(!paused());
+        break;
+    case KeyAction::Fullscreen: toggle_fullscreen(*w); break;
+    case KeyAction::Mute:
+        if (shell_) shell_->mute_pressed();
+        break;
+    case KeyAction::Activate:
+    case KeyAction::Enter:
+        if (paused()) break;
+        // A window's button is pressed by the keyboard as by a click: its Click handler runs.
+        if (CommandButton* b = first_button(w->form->controls())) {
+            if (b->on_click && !app_.ended()) b->on_click();
+        } else if (action == KeyAction::Enter && shell_) {
+            shell_->enter_pressed(*w->form);
+        }
+        break;
+    case KeyAction::Nothing: break;
+    }
+}
+
 void SdlBackend::when_no_window_left()
 {
     if (app_.ended()) return;
@@ -397,7 +582,7 @@ void SdlBackend::pump()
     SDL_Event e;
     while (!app_.ended() && SDL_PollEvent(&e)) handle(e);
     if (app_.ended()) return;
-    app_.advance_to(clock(), true);
+    if (!paused()) app_.advance_to(clock(), true);
     if (!app_.ended()) redraw();
 }
 
@@ -408,7 +593,8 @@ void SdlBackend::run()
         pump();
         if (app_.ended()) break;
 
-        const auto due = app_.next_due();
+        // While paused nothing is due: the loop sleeps until the player comes back.
+        const auto due = paused() ? std::nullopt : app_.next_due();
         SDL_Event e;
         int got = 0;
         if (due) {
@@ -419,6 +605,8 @@ void SdlBackend::run()
         }
         if (got) handle(e);
     }
+    if (game_form_)
+        if (FormWindow* w = find(*game_form_)) note_place(*w);
 }
 
 }  // namespace tk::sdl

@@ -14,19 +14,32 @@
 //
 // Windows: created on first show, centred; the play field is sizable, the others fixed.
 // A window whose design does not fit the screen's usable area opens scaled down, aspect
-// kept (see geometry.h for scaling and the pointer rules over the letterbox border).
+// kept; a fixed one on a screen with room for twice its size or more opens grown by a whole
+// factor (see geometry.h for scaling and the pointer rules over the letterbox border).
+//
+// Around the game (see shell.h and keys.h): Enter or Space presses a window's button, as
+// the click on it would. The game window (set_game_window) pauses on P or Esc, and by
+// itself when it is minimised or loses the focus: the game clock (game_clock.h) stands
+// still, no timer fires and no input reaches the model, the loop sleeps until an event
+// comes, and the field shows dimmed under the shell's line; P, Esc or a click (which goes no
+// further) resumes. F11 or Alt+Enter puts the game window on the whole screen and back; its
+// place and size are told back by game_window_place() for the next run.
 #pragma once
 
 #include "toolkit/model.h"
 #include "toolkit/sdl/compositor.h"
 #include "toolkit/sdl/fonts.h"
+#include "toolkit/sdl/game_clock.h"
 #include "toolkit/sdl/geometry.h"
 #include "toolkit/sdl/handles.h"
+#include "toolkit/sdl/overlay.h"
 #include "toolkit/sdl/scaler.h"
+#include "toolkit/sdl/shell.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -68,8 +81,22 @@ public:
     void form_shown(Form& f) override;
     void form_hidden(Form& f) override;
 
-    // Milliseconds on the application's clock.
+    // Milliseconds on the game clock: wall time since the back end began, less the time
+    // spent paused. Everything the model sees happens at a time on this clock.
     std::int64_t clock() const;
+
+    // The program around the game (may be null): told of pauses, asked for overlays.
+    void set_shell(Shell* shell) { shell_ = shell; }
+    // The window of the game itself: it pauses and goes full screen. When `place` is given
+    // it opens there (a place no display shows any more is not used; the size is kept within
+    // the screen).
+    void set_game_window(Form& f, std::optional<WindowPlace> place = std::nullopt);
+    // Where the game window last stood while it was up; nullopt if it never came up.
+    std::optional<WindowPlace> game_window_place() const { return place_; }
+
+    bool paused() const { return clock_.paused(); }
+    // Pauses or resumes play; pausing does nothing unless the game window is shown.
+    void set_paused(bool on);
 
     // For tests and benchmarks: the window of a form (null before its first show), and
     // how many rectangles and pixels have been drawn so far.
@@ -88,6 +115,11 @@ private:
     void create_window(FormWindow& w);
     void handle(const SDL_Event& e);
     void handle_window_event(const SDL_WindowEvent& e);
+    void handle_key(const SDL_KeyboardEvent& e);
+    FormWindow* key_window(Uint32 window_id) const;
+    bool is_game(const FormWindow& w) const;
+    void toggle_fullscreen(FormWindow& w);
+    void note_place(FormWindow& w);
     void redraw();
     void draw(FormWindow& w, bool all, const std::vector<RectF>& damage);
     void present_all(FormWindow& w);
@@ -98,8 +130,15 @@ private:
     FontLibrary& fonts_;
     std::filesystem::path icons_dir_;
     Compositor compositor_;
+    Overlay overlay_;
     std::vector<std::unique_ptr<FormWindow>> windows_;
-    std::uint64_t start_ms_ = 0;
+    GameClock clock_;
+    Shell* shell_ = nullptr;
+    Form* game_form_ = nullptr;
+    std::optional<WindowPlace> wanted_place_;  // where the game window is to open
+    std::optional<WindowPlace> place_;         // where it last stood
+    Uint32 swallowed_buttons_ = 0;             // SDL button masks of presses that resumed play
+    int click_offset_ = 0;                     // presses of a click series that resumed play
     Stats stats_;
 };
 

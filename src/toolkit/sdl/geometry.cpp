@@ -108,4 +108,24 @@ ISize fit_window(int client_w, int client_h, int usable_w, int usable_h, int fra
             std::max(1, static_cast<int>(std::floor(client_h * s)))};
 }
 
+ISize fit_fixed_window(int client_w, int client_h, int usable_w, int usable_h, int frame_w, int frame_h)
+{
+    if (client_w > 0 && client_h > 0) {
+        const long long k = std::min(static_cast<long long>(usable_w) * 4 / (5LL * client_w),
+                                     static_cast<long long>(usable_h) * 4 / (5LL * client_h));
+        if (k >= 2) return {static_cast<int>(k * client_w), static_cast<int>(k * client_h)};
+    }
+    return fit_window(client_w, client_h, usable_w, usable_h, frame_w, frame_h);
+}
+
+bool reachable(const IRect& frame, const std::vector<IRect>& displays, int grip)
+{
+    const IRect top_edge{frame.x, frame.y, frame.w, std::min(frame.h, grip)};
+    for (const IRect& d : displays) {
+        const IRect on = intersect(top_edge, d);
+        if (on.w >= std::min(grip, frame.w) && on.h >= std::min(grip, top_edge.h)) return true;
+    }
+    return false;
+}
+
 }  // namespace tk::sdl

@@ -65,4 +65,13 @@ struct ISize {
 };
 ISize fit_window(int client_w, int client_h, int usable_w, int usable_h, int frame_w, int frame_h);
 
+// Window size for a window of fixed size: on a screen whose usable area has room for twice the
+// design or more, the design grown by the largest whole factor that fits in 80 % of that area
+// (so that it is not tiny on a high-density screen); otherwise as fit_window.
+ISize fit_fixed_window(int client_w, int client_h, int usable_w, int usable_h, int frame_w, int frame_h);
+
+// Whether a window whose frame covers `frame` can still be reached on one of `displays`: at
+// least `grip` × `grip` pixels of its top edge (where the title bar is) lie on one display.
+bool reachable(const IRect& frame, const std::vector<IRect>& displays, int grip = 48);
+
 }  // namespace tk::sdl

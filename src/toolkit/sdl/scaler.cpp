@@ -9,6 +9,12 @@ namespace tk::sdl {
 std::vector<Scaler::Tap> Scaler::taps(int logical, int out)
 {
     std::vector<Tap> t(static_cast<std::size_t>(std::max(out, 0)));
+    if (logical > 0 && out % logical == 0) {
+        // A whole factor: every field pixel becomes a k × k block, sharp as designed.
+        const int k = out / logical;
+        for (int d = 0; d < out; ++d) t[static_cast<std::size_t>(d)] = {d / k, d / k, 0};
+        return t;
+    }
     const double step = static_cast<double>(logical) / out;
     for (int d = 0; d < out; ++d) {
         const double u = std::max(0.0, (d + 0.5) * step - 0.5);

@@ -1,5 +1,5 @@
-// Copies a window's logical picture to its drawable, 1:1 or scaled (bilinear), one
-// rectangle at a time. Every drawable pixel is computed from the same source pixels
+// Copies a window's logical picture to its drawable, 1:1 or scaled (bilinear; by a whole
+// factor each pixel becomes a block), one rectangle at a time. Every drawable pixel is computed from the same source pixels
 // whichever rectangle it is drawn with, so partial redraws leave no seams.
 #pragma once
 

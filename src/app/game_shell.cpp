@@ -1,0 +1,98 @@
+#include "app/game_shell.h"
+
+namespace app {
+
+// ---------------------------------------------------------------- settings
+
+PlayerSettings::PlayerSettings(std::optional<std::filesystem::path> file) : file_(std::move(file))
+{
+    if (file_) s_ = svc::read_settings(*file_);
+}
+
+void PlayerSettings::save()
+{
+    if (file_) (void)svc::write_settings(*file_, s_);  // a failure is told on stderr; the game goes on
+}
+
+void PlayerSettings::set_muted(bool muted)
+{
+    if (s_.muted == muted) return;
+    s_.muted = muted;
+    save();
+}
+
+std::optional<tk::sdl::WindowPlace> PlayerSettings::window_place() const
+{
+    if (!s_.window) {
+        if (!s_.fullscreen) return std::nullopt;
+        return tk::sdl::WindowPlace{0, 0, 0, 0, true};  // full screen, at no remembered place
+    }
+    return tk::sdl::WindowPlace{s_.window->x, s_.window->y, s_.window->width, s_.window->height, s_.fullscreen};
+}
+
+void PlayerSettings::keep_window(const std::optional<tk::sdl::WindowPlace>& place)
+{
+    if (!place || place->w <= 0 || place->h <= 0) return;
+    svc::Settings next = s_;
+    next.window = svc::WindowGeometry{place->x, place->y, place->w, place->h};
+    next.fullscreen = place->fullscreen;
+    if (next == s_) return;
+    s_ = next;
+    save();
+}
+
+// ---------------------------------------------------------------- what is drawn over the windows
+
+namespace {
+// As the play field's HUD labels are drawn.
+const tk::FontSpec hud_font{screens::gothic, 36, true};
+const tk::FontSpec hint_font{screens::gothic, 24, true};
+constexpr tk::Rgb white{255, 255, 255};
+}  // namespace
+
+tk::sdl::OverlayPicture game_over_overlay(std::int32_t score, std::int32_t best)
+{
+    // The HUD's blue on bands of the play field's sea colour, so that it reads as it does in
+    // play: the scores between the big letters and the ship, the way on along the foot.
+    constexpr int translucent = 215;
+    return {false,
+            {{240, 134, screens::sea, translucent}, {660, 46, screens::sea, translucent}},
+            {{"SCORE:" + play::number_text(score), hud_font, screens::hud_blue, 248},
+             {"Hi-SCORE:" + play::number_text(best), hud_font, screens::hud_blue, 312},
+             {"Enter: play again · close: quit", hint_font, screens::hud_blue, 666}}};
+}
+
+tk::sdl::OverlayPicture paused_overlay() { return {true, {}, {{"PAUSED — P to resume", hud_font, white, 356}}}; }
+
+// ---------------------------------------------------------------- the shell
+
+GameShell::GameShell(Assembly& game, SoundOutput& sound, PlayerSettings& settings)
+    : game_(game), sound_(sound), settings_(settings)
+{}
+
+void GameShell::pause_changed(bool paused) { sound_.pause_output(paused); }
+
+void GameShell::mute_pressed()
+{
+    settings_.set_muted(!settings_.muted());
+    sound_.set_muted(settings_.muted());
+}
+
+bool GameShell::enter_pressed(tk::Form& window)
+{
+    if (&window != &game_.screens.game_over.form) return false;
+    // The best score was kept when this window came up; this run ends here.
+    play_again_ = true;
+    window.app().end();
+    return true;
+}
+
+tk::sdl::OverlayPicture GameShell::overlay(const tk::Form& window, bool paused)
+{
+    if (paused) return paused_overlay();
+    if (&window == &game_.screens.game_over.form)
+        return game_over_overlay(game_.game.vars.score, game_.game.vars.best_score);
+    return {};
+}
+
+}  // namespace app

@@ -1,0 +1,71 @@
+// The program around the game in the real windows: the player's settings (the play field's
+// window, sound off) kept from one run to the next; the sound following the pause and the
+// player's M; what the back end draws over the windows (the pause line, the scores and the
+// way on at the end); and Enter on the game-over window asking for a new game, which the
+// program starts as a new run (one run is one game).
+#pragma once
+
+#include "app/assembly.h"
+#include "services/settings.h"
+#include "toolkit/sdl/shell.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace app {
+
+// The player's settings, read once at start and written whenever one changes.
+class PlayerSettings {
+public:
+    // `file` nullopt: there is nowhere to keep them; they live for this run only.
+    explicit PlayerSettings(std::optional<std::filesystem::path> file);
+
+    bool muted() const { return s_.muted; }
+    void set_muted(bool muted);
+    // Where the play field is to open: nullopt for the default place.
+    std::optional<tk::sdl::WindowPlace> window_place() const;
+    // Keeps where the play field stood (nothing when it never came up).
+    void keep_window(const std::optional<tk::sdl::WindowPlace>& place);
+
+private:
+    void save();
+    std::optional<std::filesystem::path> file_;
+    svc::Settings s_;
+};
+
+// What can be done to the sound output besides the game's commands.
+class SoundOutput {
+public:
+    virtual ~SoundOutput() = default;
+    virtual void pause_output(bool paused) = 0;
+    virtual void set_muted(bool muted) = 0;
+};
+
+// Over the game-over window: the final score and the best score drawn like the play
+// field's HUD, and the way on.
+tk::sdl::OverlayPicture game_over_overlay(std::int32_t score, std::int32_t best);
+// Over the paused play field (which the back end dims).
+tk::sdl::OverlayPicture paused_overlay();
+
+class GameShell : public tk::sdl::Shell {
+public:
+    GameShell(Assembly& game, SoundOutput& sound, PlayerSettings& settings);
+
+    void pause_changed(bool paused) override;
+    void mute_pressed() override;
+    bool enter_pressed(tk::Form& window) override;
+    tk::sdl::OverlayPicture overlay(const tk::Form& window, bool paused) override;
+
+    // The player asked for another game: the program is to start again once this run is over.
+    bool play_again() const { return play_again_; }
+
+private:
+    Assembly& game_;
+    SoundOutput& sound_;
+    PlayerSettings& settings_;
+    bool play_again_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,125 @@
+#include "app/options.h"
+
+#include <string_view>
+
+#ifndef TARVIK_VERSION
+#define TARVIK_VERSION "unknown"
+#endif
+
+namespace app {
+
+namespace {
+
+struct Option {
+    std::string_view name;        // "--help"
+    std::string_view value_name;  // "FILE" for an option that takes a value; empty otherwise
+    std::string_view help;
+    void (*apply)(CommandLine& c, std::string_view value);
+};
+
+constexpr Option options[] = {
+    {"--help", "", "show this help and exit", [](CommandLine& c, std::string_view) { c.help = true; }},
+    {"--version", "", "show the version and exit", [](CommandLine& c, std::string_view) { c.version = true; }},
+};
+
+const Option* find_option(std::string_view name)
+{
+    for (const Option& o : options)
+        if (o.name == name) return &o;
+    return nullptr;
+}
+
+std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+}  // namespace
+
+ParsedCommandLine parse_command_line(std::span<const char* const> args)
+{
+    ParsedCommandLine p;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i] ? args[i] : "";
+        if (arg.size() < 3 || arg.substr(0, 2) != "--") {
+            p.error = (arg.size() > 1 && arg.front() == '-' ? "unknown option " : "unexpected argument ") + quoted(arg);
+            return p;
+        }
+        const std::size_t eq = arg.find('=');
+        const std::string_view name = arg.substr(0, eq);
+        const Option* o = find_option(name);
+        if (!o) {
+            p.error = "unknown option " + quoted(name);
+            return p;
+        }
+        std::string_view value;
+        if (o->value_name.empty()) {
+            if (eq != std::string_view::npos) {
+                p.error = "option " + quoted(name) + " takes no value";
+                return p;
+            }
+        } else if (eq != std::string_view::npos) {
+            value = arg.substr(eq + 1);
+        } else if (i + 1 < args.size() && args[i + 1]) {
+            value = args[++i];
+        } else {
+            p.error = "option " + quoted(name) + " needs a value (" + std::string(o->value_name) + ")";
+            return p;
+        }
+        o->apply(p.options, value);
+    }
+    return p;
+}
+
+std::string usage_line()
+{
+    std::string s = "Usage: tarvik";
+    for (const Option& o : options) {
+        s += " [" + std::string(o.name);
+        if (!o.value_name.empty()) s += " " + std::string(o.value_name);
+        s += "]";
+    }
+    return s;
+}
+
+std::string help_text()
+{
+    std::string s = usage_line() + "\n";
+    s += "Bomb the battleship, dodge the fighters: an arcade game played with the mouse.\n\nOptions:\n";
+    for (const Option& o : options) {
+        std::string left = "  " + std::string(o.name);
+        if (!o.value_name.empty()) left += " " + std::string(o.value_name);
+        if (left.size() < 28) left.resize(28, ' ');
+        s += left + std::string(o.help) + "\n";
+    }
+    s += "\nControls:\n"
+         "  left/right mouse button   steer left/right\n"
+         "  click your plane          drop a bomb\n"
+         "  Enter or Space            Start, on the title window\n"
+         "  P or Esc                  pause and resume (a click on the paused field resumes too)\n"
+         "  F11 or Alt+Enter          full screen on and off\n"
+         "  M                         sound off and on\n"
+         "  Enter                     play again, on the game-over window\n"
+         "\nFiles:\n"
+         "  $XDG_DATA_HOME/tarvik/tarvik.ini         the best score (~/.local/share/tarvik/)\n"
+         "  $XDG_CONFIG_HOME/tarvik/settings.conf    the play field's window and the sound (~/.config/tarvik/)\n";
+    return s;
+}
+
+std::string version_text() { return std::string("tarvik ") + TARVIK_VERSION; }
+
+std::optional<int> answer_command_line(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err)
+{
+    if (!parsed.error.empty()) {
+        err << "tarvik: " << parsed.error << "\n" << usage_line() << "\n";
+        return 2;
+    }
+    if (parsed.options.help) {
+        out << help_text() << std::flush;
+        return out ? 0 : 1;
+    }
+    if (parsed.options.version) {
+        out << version_text() << "\n" << std::flush;
+        return out ? 0 : 1;
+    }
+    return std::nullopt;
+}
+
+}  // namespace app

@@ -1,0 +1,42 @@
+// The game's command line. Every option is one row of the table in options.cpp (its name, the
+// value it takes if any, its line in the help, and what it sets), so that a new option is one
+// more row and one more field here.
+//
+//   tarvik [--help] [--version]
+//
+// A mistake (an unknown option, a missing or unwanted value, an argument that is no option)
+// is told on stderr with the usage line, and the program ends with status 2.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+
+namespace app {
+
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+};
+
+struct ParsedCommandLine {
+    CommandLine options;
+    std::string error;  // what is wrong with the arguments; empty when nothing is
+};
+
+// The arguments after the program's name.
+ParsedCommandLine parse_command_line(std::span<const char* const> args);
+
+// "Usage: tarvik [--help] [--version]"
+std::string usage_line();
+// The whole help: the usage line, what the game is, the options, the controls and the files.
+std::string help_text();
+// "tarvik 1.0.0"
+std::string version_text();
+
+// Answers what the command line asks before any game: the help or the version on `out`
+// (status 0), a mistake on `err` (status 2); nullopt when the game is to start.
+std::optional<int> answer_command_line(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err);
+
+}  // namespace app

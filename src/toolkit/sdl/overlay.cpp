@@ -1,0 +1,105 @@
+#include "toolkit/sdl/overlay.h"
+
+#include <algorithm>
+
+namespace tk::sdl {
+
+namespace {
+
+std::uint32_t* row_of(SDL_Surface& s, int y)
+{
+    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s.pixels) +
+                                            static_cast<std::ptrdiff_t>(y) * s.pitch);
+}
+
+// Mixes colour `c` over the pixels of `r` with opacity a/255.
+void blend(SDL_Surface& s, const IRect& r, Rgb c, int a)
+{
+    if (r.empty()) return;
+    if (a >= 255) {
+        const SDL_Rect sr{r.x, r.y, r.w, r.h};
+        SDL_FillRect(&s, &sr, SDL_MapRGB(s.format, c.r, c.g, c.b));
+        return;
+    }
+    if (s.format->BytesPerPixel != 4) return;
+    const auto keep = static_cast<std::uint32_t>(255 - a);
+    const auto add = static_cast<std::uint32_t>(a);
+    if (SDL_MUSTLOCK(&s)) SDL_LockSurface(&s);
+    for (int y = r.y; y < r.bottom(); ++y) {
+        std::uint32_t* row = row_of(s, y);
+        for (int x = r.x; x < r.right(); ++x) {
+            Uint8 pr = 0, pg = 0, pb = 0;
+            SDL_GetRGB(row[x], s.format, &pr, &pg, &pb);
+            const auto mix = [&](Uint8 p, std::uint8_t q) {
+                return static_cast<Uint8>((p * keep + q * add + 127) / 255);
+            };
+            row[x] = SDL_MapRGB(s.format, mix(pr, c.r), mix(pg, c.g), mix(pb, c.b));
+        }
+    }
+    if (SDL_MUSTLOCK(&s)) SDL_UnlockSurface(&s);
+}
+
+}  // namespace
+
+void dim(SDL_Surface& s, const IRect& r)
+{
+    const IRect in = intersect(r, {0, 0, s.w, s.h});
+    if (in.empty() || s.format->BytesPerPixel != 4) return;
+    // Halving every channel: the alpha and padding bits stay as they are.
+    const std::uint32_t colour = s.format->Rmask | s.format->Gmask | s.format->Bmask;
+    const std::uint32_t low = (s.format->Rmask & ~(s.format->Rmask << 1)) |
+                              (s.format->Gmask & ~(s.format->Gmask << 1)) | (s.format->Bmask & ~(s.format->Bmask << 1));
+    if (SDL_MUSTLOCK(&s)) SDL_LockSurface(&s);
+    for (int y = in.y; y < in.bottom(); ++y) {
+        std::uint32_t* row = row_of(s, y);
+        for (int x = in.x; x < in.right(); ++x) {
+            const std::uint32_t p = row[x];
+            row[x] = (p & ~colour) | (((p & colour) & ~low) >> 1);
+        }
+    }
+    if (SDL_MUSTLOCK(&s)) SDL_UnlockSurface(&s);
+}
+
+SDL_Surface* Overlay::text(const OverlayLine& line)
+{
+    if (line.text.empty()) return nullptr;
+    const std::uint32_t rgb =
+        (std::uint32_t{line.colour.r} << 16) | (std::uint32_t{line.colour.g} << 8) | line.colour.b;
+    const auto key = std::make_tuple(line.text, line.font.family, line.font.points, line.font.bold, rgb);
+    if (auto it = texts_.find(key); it != texts_.end()) return it->second.get();
+    TTF_Font* f = fonts_.font(line.font);
+    SurfacePtr s(
+        TTF_RenderUTF8_Blended(f, line.text.c_str(), SDL_Color{line.colour.r, line.colour.g, line.colour.b, 255}));
+    SDL_Surface* raw = s.get();
+    texts_.emplace(key, std::move(s));
+    return raw;
+}
+
+IRect Overlay::text_box(const OverlayLine& line, int width)
+{
+    SDL_Surface* s = text(line);
+    if (!s) return {(width) / 2, line.top, 0, 0};
+    return {(width - s->w) / 2, line.top, s->w, s->h};
+}
+
+void Overlay::paint(SDL_Surface& target, const IRect& clip, const OverlayPicture& picture)
+{
+    const IRect area = intersect(clip, {0, 0, target.w, target.h});
+    if (area.empty()) return;
+    if (picture.dim) dim(target, area);
+    for (const OverlayBand& b : picture.bands)
+        blend(target, intersect({0, b.top, target.w, b.height}, area), b.colour, std::clamp(b.alpha, 0, 255));
+    for (const OverlayLine& line : picture.lines) {
+        const IRect box = text_box(line, target.w);
+        SDL_Surface* s = text(line);
+        if (!s || intersect(box, area).empty()) continue;
+        const SDL_Rect old = target.clip_rect;
+        const SDL_Rect cr{area.x, area.y, area.w, area.h};
+        SDL_SetClipRect(&target, &cr);
+        SDL_Rect at{box.x, box.y, 0, 0};
+        SDL_BlitSurface(s, nullptr, &target, &at);
+        SDL_SetClipRect(&target, &old);
+    }
+}
+
+}  // namespace tk::sdl

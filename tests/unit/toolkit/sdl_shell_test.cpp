@@ -1,0 +1,533 @@
+// What the SDL back end does around the game: the game clock and its pauses, the keys, the
+// overlays, whole-factor scaling and window places; and the back end itself on SDL's dummy
+// video driver, with events pushed as X would send them.
+#include "toolkit/sdl/backend.h"
+#include "toolkit/sdl/game_clock.h"
+#include "toolkit/sdl/geometry.h"
+#include "toolkit/sdl/keys.h"
+#include "toolkit/sdl/overlay.h"
+#include "toolkit/sdl/scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace tk;
+using namespace tk::sdl;
+
+namespace {
+
+// ---------------------------------------------------------------- the game clock
+
+TEST(GameClock, StandsStillWhilePausedAndGoesOnWithoutAGap)
+{
+    GameClock c(1000);  // the game began at wall time 1000
+    EXPECT_EQ(c.at(1000), 0);
+    EXPECT_EQ(c.at(1500), 500);
+    c.pause(1500);
+    EXPECT_TRUE(c.paused());
+    EXPECT_EQ(c.at(1500), 500);
+    EXPECT_EQ(c.at(9000), 500) << "paused: the clock stands";
+    c.pause(9000);  // a second pause changes nothing
+    c.resume(11500);
+    EXPECT_FALSE(c.paused());
+    EXPECT_EQ(c.at(11500), 500) << "no jump on resume";
+    EXPECT_EQ(c.at(11580), 580);
+    EXPECT_EQ(c.paused_for(11580), 10000u);
+    c.resume(12000);  // not paused: nothing
+    EXPECT_EQ(c.at(12000), 1000);
+    c.pause(12000);
+    EXPECT_EQ(c.paused_for(12100), 10100u);
+    c.resume(12100);
+    EXPECT_EQ(c.at(12200), 1100);
+}
+
+TEST(GameClock, AnEventIsTimedOnTheGameClockAndNeverAfterNow)
+{
+    GameClock c(0);
+    c.pause(100);
+    c.resume(400);  // 300 ms away
+    struct Case {
+        std::uint64_t stamp, now;
+        std::int64_t expect;
+    } cases[] = {
+        {450, 500, 150},  // after the pause: wall time less the pause
+        {520, 500, 200},  // stamped after now (clocks read apart): now
+    };
+    for (const Case& k : cases) EXPECT_EQ(c.event_time(k.stamp, k.now), k.expect) << k.stamp;
+}
+
+TEST(GameClock, APauseNeverReachesBackBeforeTheOrigin)
+{
+    GameClock c(1000);
+    c.pause(500);  // a wall time before the game began
+    EXPECT_EQ(c.at(600), 0);
+    c.resume(1200);
+    EXPECT_EQ(c.at(1300), 100);
+}
+
+// ---------------------------------------------------------------- keys
+
+SDL_KeyboardEvent key(SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0, Uint32 type = SDL_KEYDOWN)
+{
+    SDL_KeyboardEvent k{};
+    k.type = type;
+    k.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    k.repeat = repeat;
+    k.keysym.sym = sym;
+    k.keysym.mod = mod;
+    return k;
+}
+
+TEST(Keys, EachKeyMeansOneThing)
+{
+    struct Case {
+        SDL_KeyboardEvent k;
+        KeyAction expect;
+        const char* what;
+    } cases[] = {
+        {key(SDLK_RETURN), KeyAction::Enter, "Enter"},
+        {key(SDLK_KP_ENTER), KeyAction::Enter, "keypad Enter"},
+        {key(SDLK_SPACE), KeyAction::Activate, "Space"},
+        {key(SDLK_p), KeyAction::Pause, "P"},
+        {key(SDLK_p, KMOD_LSHIFT), KeyAction::Pause, "Shift+P"},
+        {key(SDLK_ESCAPE), KeyAction::Pause, "Esc"},
+        {key(SDLK_F11), KeyAction::Fullscreen, "F11"},
+        {key(SDLK_RETURN, KMOD_LALT), KeyAction::Fullscreen, "Alt+Enter"},
+        {key(SDLK_m), KeyAction::Mute, "M"},
+        {key(SDLK_m, KMOD_LCTRL), KeyAction::Nothing, "Ctrl+M: the desktop's"},
+        {key(SDLK_p, KMOD_LALT), KeyAction::Nothing, "Alt+P"},
+        {key(SDLK_RETURN, KMOD_NONE, 1), KeyAction::Nothing, "a held Enter's repeat"},
+        {key(SDLK_p, KMOD_NONE, 0, SDL_KEYUP), KeyAction::Nothing, "a release"},
+        {key(SDLK_a), KeyAction::Nothing, "A"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(key_action(c.k), c.expect) << c.what;
+}
+
+// ---------------------------------------------------------------- window sizes and places
+
+TEST(FixedWindowSize, GrowsByTheLargestWholeFactorThatFitsIn80PerCentOfTheScreen)
+{
+    struct Case {
+        int usable_w, usable_h;
+        ISize expect;
+    } cases[] = {
+        {1920, 1080, {1009, 727}},   // no room for twice the size
+        {2522, 1817, {1009, 727}},   // 80 % is a hair short of twice
+        {2523, 1818, {2018, 1454}},  // just twice
+        {3840, 2160, {2018, 1454}},  // height decides: 1728 / 727 = 2.4
+        {7680, 4320, {4036, 2908}},  // four times
+        {1024, 600, {766, 552}},     // too small: scaled down as any window
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fit_fixed_window(1009, 727, c.usable_w, c.usable_h, 16, 48), c.expect)
+            << c.usable_w << "x" << c.usable_h;
+}
+
+TEST(WindowPlace, AWindowIsPutBackOnlyWhereItsTitleBarCanBeReached)
+{
+    const std::vector<IRect> displays{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+    struct Case {
+        IRect frame;
+        bool expect;
+    } cases[] = {
+        {{100, 80, 1296, 816}, true},      // on the first screen
+        {{2000, 100, 900, 600}, true},     // on the second
+        {{1900, 100, 900, 600}, true},     // across both
+        {{-1250, 100, 1296, 816}, false},  // all but 46 pixels off the left edge
+        {{-1200, 100, 1296, 816}, true},   // 96 pixels still on
+        {{100, 1060, 1296, 816}, false},   // title bar below the bottom edge... nearly
+        {{100, -30, 1296, 816}, false},    // title bar above the top
+        {{4000, 100, 900, 600}, false},    // a screen that is gone
+    };
+    for (const Case& c : cases) EXPECT_EQ(reachable(c.frame, displays), c.expect) << c.frame.x << "," << c.frame.y;
+}
+
+// ---------------------------------------------------------------- drawing
+
+SurfacePtr surface(int w, int h)
+{
+    return SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
+}
+
+std::uint32_t pixel(const SDL_Surface& s, int x, int y)
+{
+    const auto* row = static_cast<const std::uint8_t*>(s.pixels) + static_cast<std::ptrdiff_t>(y) * s.pitch;
+    return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFFu;
+}
+
+std::string compare(const SDL_Surface& a, const SDL_Surface& b)
+{
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x)
+            if (pixel(a, x, y) != pixel(b, x, y)) return "differs at " + std::to_string(x) + "," + std::to_string(y);
+    return "";
+}
+
+void scribble(SDL_Surface& s, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    for (int y = 0; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x)
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s.pixels) + y * s.pitch)[x] = rng() & 0xFFFFFF;
+}
+
+TEST(Scaler, AWholeFactorMakesEveryPixelASharpBlock)
+{
+    for (int k : {2, 3}) {
+        auto src = surface(40, 24);
+        scribble(*src, 3);
+        Scaler s;
+        s.set(fit_viewport(40, 24, 40 * k, 24 * k));
+        auto out = surface(40 * k, 24 * k);
+        s.draw(*src, *out, {0, 0, 40 * k, 24 * k});
+        for (int y = 0; y < 24 * k; ++y)
+            for (int x = 0; x < 40 * k; ++x)
+                ASSERT_EQ(pixel(*out, x, y), pixel(*src, x / k, y / k)) << k << ": " << x << "," << y;
+    }
+}
+
+TEST(Overlay, DimmingHalvesEveryChannel)
+{
+    auto s = surface(4, 1);
+    const std::uint32_t in[] = {0xFFFFFF, 0x00C0C0, 0x0000FF, 0x010203};
+    const std::uint32_t out[] = {0x7F7F7F, 0x006060, 0x00007F, 0x000101};
+    for (int x = 0; x < 4; ++x) reinterpret_cast<std::uint32_t*>(s->pixels)[x] = in[x];
+    dim(*s, {0, 0, 4, 1});
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(pixel(*s, x, 0), out[x]) << x;
+}
+
+struct Fonts {
+    Fonts()
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (TTF_WasInit() == 0) TTF_Init();
+    }
+    FontLibrary fonts;
+};
+
+const FontSpec hud{"ＭＳ Ｐゴシック", 36, true};
+
+TEST(Overlay, DrawnPieceByPieceItEqualsOneWholeDrawing)
+{
+    static Fonts f;
+    Overlay overlay(f.fonts);
+    const OverlayPicture pic{true,
+                             {{40, 80, {0, 192, 192}, 215}, {150, 30, {255, 255, 255}, 255}},
+                             {{"SCORE: 120", hud, {0, 0, 255}, 48}, {"Enter: play again", hud, {0, 0, 255}, 150}}};
+    auto whole = surface(320, 200);
+    scribble(*whole, 9);
+    auto pieces = surface(320, 200);
+    SDL_BlitSurface(whole.get(), nullptr, pieces.get(), nullptr);
+    overlay.paint(*whole, {0, 0, 320, 200}, pic);
+    for (int y = 0; y < 200; y += 23)
+        for (int x = 0; x < 320; x += 37) overlay.paint(*pieces, {x, y, 37, 23}, pic);
+    EXPECT_EQ(compare(*whole, *pieces), "");
+
+    // The text lies centred, in its own colour where the glyphs are solid.
+    const IRect box = overlay.text_box(pic.lines[0], 320);
+    EXPECT_NEAR(box.x + box.w / 2, 160, 1);
+    int blue = 0;
+    for (int y = box.y; y < box.bottom(); ++y)
+        for (int x = box.x; x < box.right(); ++x) blue += pixel(*whole, x, y) == 0x0000FFu;
+    EXPECT_GT(blue, 100);
+}
+
+// ---------------------------------------------------------------- the back end
+
+// A program around the game that notes what it is told.
+struct Recorder : Shell {
+    std::vector<bool> pauses;
+    int mutes = 0;
+    std::vector<const Form*> enters;
+    void pause_changed(bool p) override { pauses.push_back(p); }
+    void mute_pressed() override { ++mutes; }
+    bool enter_pressed(Form& f) override
+    {
+        enters.push_back(&f);
+        return true;
+    }
+    OverlayPicture overlay(const Form&, bool paused) override
+    {
+        if (!paused) return {};
+        return {false, {}, {{"PAUSED", hud, {255, 255, 255}, 10}}};
+    }
+};
+
+class Shell_ : public ::testing::Test {
+protected:
+    Shell_()
+        : fonts_(),
+          session(),
+          field(app, {"Form1", "Form1", 320, 192, true, {0, 192, 192}, ""}),
+          sprite(field.add<Image>("Image2", RectF{100, 60, 50, 50}, Image::Sizing::Stretch)),
+          title(app, {"Form11", "TARVIK", 200, 120, false, {255, 255, 255}, ""}),
+          box(title.add<PictureBox>("Picture1", RectF{-16, 0, 240, 140}, Rgb{255, 255, 255})),
+          start(
+              box.add_child<CommandButton>("Command1", RectF{60, 60, 60, 30}, "開始", FontSpec{"ＭＳ Ｐゴシック", 18})),
+          ending(app, {"Form12", "TARVIK", 200, 120, false, {255, 255, 255}, ""}),
+          tick(app, "Timer1", 1, 20, false),
+          backend(app, fonts_.fonts, "")
+    {
+        backend.set_shell(&shell);
+        backend.set_game_window(field);
+        field.on_mouse_down = [this](const MouseArgs& a) { downs.push_back(a); };
+        sprite.on_mouse_move = [this](const MouseArgs& a) { moves.push_back(a); };
+        sprite.on_mouse_up = [this](const MouseArgs&) { ++ups; };
+        start.on_click = [this] { ++starts; };
+        tick.on_tick = [this] { ++ticks; };
+    }
+
+    Uint32 id(const Form& f) { return SDL_GetWindowID(backend.window_of(f)); }
+
+    void push_key(const Form& f, SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0)
+    {
+        SDL_Event e{};
+        e.key = key(sym, mod, repeat);
+        e.key.windowID = id(f);
+        e.key.timestamp = SDL_GetTicks();
+        SDL_PushEvent(&e);
+    }
+    void push_button(const Form& f, Uint32 type, int x, int y, Uint8 button, Uint8 clicks = 1)
+    {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = id(f);
+        e.button.button = button;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = clicks;
+        e.button.x = x;
+        e.button.y = y;
+        e.button.timestamp = SDL_GetTicks();
+        SDL_PushEvent(&e);
+    }
+    void push_motion(const Form& f, int x, int y, Uint32 state)
+    {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = id(f);
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.state = state;
+        e.motion.timestamp = SDL_GetTicks();
+        SDL_PushEvent(&e);
+    }
+    void push_window(const Form& f, Uint8 what)
+    {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        e.window.windowID = id(f);
+        e.window.timestamp = SDL_GetTicks();
+        SDL_PushEvent(&e);
+    }
+    std::uint32_t window_pixel(const Form& f, int x, int y)
+    {
+        SDL_Surface* s = SDL_GetWindowSurface(backend.window_of(f));
+        const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+        return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFFu;
+    }
+    // Shows the play field as Start would, with its timer on.
+    void play()
+    {
+        title.hide();
+        field.show();
+        tick.set_enabled(true);
+        backend.pump();
+    }
+
+    Fonts fonts_;
+    SdlSession session;
+    Application app;
+    Form field;
+    Image& sprite;
+    Form title;
+    PictureBox& box;
+    CommandButton& start;
+    Form ending;
+    Timer tick;
+    Recorder shell;
+    SdlBackend backend;
+    std::vector<MouseArgs> downs, moves;
+    int ups = 0, starts = 0, ticks = 0;
+};
+
+TEST_F(Shell_, EnterAndSpacePressTheWindowsButtonOnceEach)
+{
+    title.show();
+    backend.pump();
+    push_key(title, SDLK_RETURN);
+    push_key(title, SDLK_RETURN, KMOD_NONE, 1);  // held: repeats do nothing
+    push_key(title, SDLK_SPACE);
+    push_key(title, SDLK_KP_ENTER);
+    push_key(title, SDLK_RETURN, KMOD_LALT);  // full screen, which a fixed window has not
+    backend.pump();
+    EXPECT_EQ(starts, 3);
+    EXPECT_TRUE(shell.enters.empty());
+
+    // A key that comes with no window (X without a window manager) is for the one window up.
+    push_key(title, SDLK_SPACE);
+    SDL_Event e{};
+    SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
+    e.key.windowID = 0;
+    SDL_PushEvent(&e);
+    backend.pump();
+    EXPECT_EQ(starts, 4);
+}
+
+TEST_F(Shell_, EnterOnAWindowWithoutAButtonIsTheProgramsAndSpaceIsNothing)
+{
+    ending.show();
+    backend.pump();
+    push_key(ending, SDLK_SPACE);
+    push_key(ending, SDLK_RETURN);
+    backend.pump();
+    ASSERT_EQ(shell.enters.size(), 1u);
+    EXPECT_EQ(shell.enters[0], &ending);
+    EXPECT_EQ(starts, 0);
+}
+
+TEST_F(Shell_, WhilePausedTheClockStandsNoTimerFiresAndNoInputGetsThrough)
+{
+    play();
+    for (int i = 0; i < 5; ++i) {
+        SDL_Delay(25);
+        backend.pump();
+    }
+    ASSERT_GE(ticks, 2);
+    push_key(field, SDLK_p);
+    backend.pump();
+    ASSERT_TRUE(backend.paused());
+    EXPECT_EQ(shell.pauses, std::vector<bool>{true});
+    const int ticks_then = ticks;
+    const std::int64_t clock_then = backend.clock();
+    SDL_Delay(120);
+    push_button(field, SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT);  // resumes; goes no further
+    push_motion(field, 120, 80, SDL_BUTTON_RMASK);
+    backend.pump();
+    EXPECT_EQ(ticks, ticks_then) << "a timer fired while paused";
+    EXPECT_FALSE(backend.paused()) << "a click resumes";
+    EXPECT_LE(backend.clock() - clock_then, 30) << "the pause left a gap in the game clock";
+    EXPECT_TRUE(downs.empty()) << "the click that resumed reached the game";
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].button, 0) << "the button that resumed is held as far as the game knows";
+    push_button(field, SDL_MOUSEBUTTONUP, 120, 80, SDL_BUTTON_RIGHT);
+    push_button(field, SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT);
+    backend.pump();
+    EXPECT_EQ(ups, 0) << "the release of the click that resumed reached the game";
+    ASSERT_EQ(downs.size(), 1u) << "the next click is the game's";
+    EXPECT_EQ(shell.pauses, (std::vector<bool>{true, false}));
+
+    // Esc pauses too; input meanwhile is dropped, and Esc goes on.
+    push_key(field, SDLK_ESCAPE);
+    push_button(field, SDL_MOUSEBUTTONUP, 10, 10, SDL_BUTTON_RIGHT);
+    backend.pump();
+    EXPECT_TRUE(backend.paused());
+    push_motion(field, 120, 80, 0);
+    push_key(field, SDLK_ESCAPE);
+    backend.pump();
+    EXPECT_FALSE(backend.paused());
+    EXPECT_EQ(moves.size(), 1u);
+}
+
+TEST_F(Shell_, ThePausedFieldIsDimmedUnderTheLineAndComesBackWhole)
+{
+    play();
+    const std::uint32_t sea = window_pixel(field, 5, 150);
+    EXPECT_EQ(sea, 0x00C0C0u);
+    backend.set_paused(true);
+    backend.pump();
+    EXPECT_EQ(window_pixel(field, 5, 150), 0x006060u);
+    backend.set_paused(false);
+    backend.pump();
+    EXPECT_EQ(window_pixel(field, 5, 150), 0x00C0C0u);
+}
+
+TEST_F(Shell_, TheFieldPausesByItselfWhenTheFocusGoesOrItIsMinimised)
+{
+    play();
+    for (Uint8 what : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED}) {
+        push_window(field, what);
+        backend.pump();
+        EXPECT_TRUE(backend.paused()) << int{what};
+        push_window(field, SDL_WINDOWEVENT_FOCUS_GAINED);  // coming back leaves it paused
+        backend.pump();
+        EXPECT_TRUE(backend.paused());
+        push_key(field, SDLK_p);
+        backend.pump();
+        EXPECT_FALSE(backend.paused());
+    }
+}
+
+TEST_F(Shell_, OnlyTheShownGameWindowPauses)
+{
+    title.show();
+    backend.pump();
+    push_key(title, SDLK_p);
+    push_window(title, SDL_WINDOWEVENT_FOCUS_LOST);
+    backend.pump();
+    EXPECT_FALSE(backend.paused()) << "the title paused";
+    play();
+    backend.set_paused(true);
+    field.hide();  // (the game never hides a paused field, but if it did)
+    EXPECT_FALSE(backend.paused());
+    backend.set_paused(true);
+    EXPECT_FALSE(backend.paused()) << "a hidden field paused";
+}
+
+TEST_F(Shell_, MIsForTheProgramOnAnyWindow)
+{
+    title.show();
+    backend.pump();
+    push_key(title, SDLK_m);
+    backend.pump();
+    EXPECT_EQ(shell.mutes, 1);
+}
+
+TEST_F(Shell_, TheGameWindowGoesOnTheWholeScreenAndBackAndTellsItsPlace)
+{
+    EXPECT_FALSE(backend.game_window_place()) << "never up";
+    play();
+    const auto before = backend.game_window_place();
+    ASSERT_TRUE(before);
+    EXPECT_FALSE(before->fullscreen);
+    EXPECT_EQ(before->w, 320);
+    push_key(field, SDLK_F11);
+    backend.pump();
+    ASSERT_TRUE(backend.game_window_place());
+    EXPECT_TRUE(backend.game_window_place()->fullscreen);
+    EXPECT_EQ(backend.game_window_place()->w, 320) << "the window's own size is kept for later";
+    push_key(field, SDLK_RETURN, KMOD_RALT);
+    backend.pump();
+    EXPECT_FALSE(backend.game_window_place()->fullscreen);
+}
+
+TEST_F(Shell_, TheGameWindowOpensWhereItWasLeft)
+{
+    backend.set_game_window(field, WindowPlace{40, 30, 400, 240, false});
+    play();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(backend.window_of(field), &w, &h);
+    EXPECT_EQ(w, 400);
+    EXPECT_EQ(h, 240);
+    const auto place = backend.game_window_place();
+    ASSERT_TRUE(place);
+    EXPECT_EQ(*place, (WindowPlace{40, 30, 400, 240, false}));
+}
+
+TEST_F(Shell_, ASizeBeyondTheScreenIsCutToIt)
+{
+    backend.set_game_window(field, WindowPlace{0, 0, 5000, 3000, false});
+    play();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(backend.window_of(field), &w, &h);
+    EXPECT_LE(w, 1024);
+    EXPECT_LE(h, 768);
+}
+
+}  // namespace
