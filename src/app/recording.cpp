@@ -1,0 +1,136 @@
+#include "app/recording.h"
+
+#include "app/text_names.h"
+
+#include <cmath>
+
+#ifndef TARVIK_VERSION
+#define TARVIK_VERSION "unknown"
+#endif
+
+namespace app {
+
+std::int32_t NotedBestScore::load()
+{
+    loaded = inner_.load();
+    return *loaded;
+}
+
+void NotedBestScore::save(std::int32_t best)
+{
+    writes.push_back(play::number_text(best));
+    inner_.save(best);
+}
+
+int NotedMedia::send(std::string_view command, char* reply, std::size_t reply_length)
+{
+    if (app_.now() != latest_at_) {
+        latest_.clear();
+        latest_at_ = app_.now();
+    }
+    latest_.add(command);
+    return inner_.send(command, reply, reply_length);
+}
+
+namespace {
+std::string whole(float v) { return std::to_string(static_cast<long long>(std::floor(v))); }
+}  // namespace
+
+std::string input_line(const tk::Input& input, std::int64_t at, std::string_view window)
+{
+    std::string l = std::to_string(at);
+    const std::string w(window);
+    const std::string point = " " + w + " " + whole(input.x) + " " + whole(input.y);
+    switch (input.kind) {
+    case tk::Input::Kind::Down: l += " down" + point + " " + std::to_string(input.button); break;
+    case tk::Input::Kind::DoubleDown: l += " dbldown" + point; break;
+    case tk::Input::Kind::Up: l += " up" + point + " " + std::to_string(input.button); break;
+    case tk::Input::Kind::Move: l += " move" + point + " " + std::to_string(input.button); break;
+    case tk::Input::Kind::Close: l += " close " + w; break;
+    }
+    return l + "\n";
+}
+
+std::string recording_header(std::string_view program, std::time_t date, std::int32_t best_at_load)
+{
+    char when[32] = "unknown";
+    std::tm utc{};
+    if (gmtime_r(&date, &utc)) std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return "# TARVIK: one run of the game, recorded as a tarvik-sim script\n"
+           "# written by: " +
+           std::string(program) +
+           "\n"
+           "# date: " +
+           when + "\n" + std::string(best_at_load_label) + std::to_string(best_at_load) + "\n";
+}
+
+RunRecorder::~RunRecorder()
+{
+    if (started_) app_.set_input_watcher(nullptr);
+}
+
+bool RunRecorder::add_file(const std::filesystem::path& file, std::string& why)
+{
+    auto f = svc::GrowingFile::create(file, why);
+    if (!f) return false;
+    files_.push_back(std::move(f));
+    return true;
+}
+
+void RunRecorder::write(std::string_view text)
+{
+    for (const auto& f : files_) f->append(text);
+}
+
+void RunRecorder::start(std::int32_t best_at_load)
+{
+    if (files_.empty() || started_) return;
+    started_ = true;
+    write(recording_header("tarvik " TARVIK_VERSION, std::time(nullptr), best_at_load));
+    app_.set_input_watcher(this);
+}
+
+void RunRecorder::input_taken(const tk::Input& input, std::int64_t at)
+{
+    for (const WindowName& n : window_names)
+        if (&n.form(game_.screens) == input.form) write(input_line(input, at, n.name));
+}
+
+std::vector<std::filesystem::path> RunRecorder::finish(const CommandLog& sounds,
+                                                       const std::vector<std::string>& hiscore_writes)
+{
+    std::vector<std::filesystem::path> done;
+    if (!started_) return done;
+    app_.set_input_watcher(nullptr);
+    started_ = false;
+    const auto end_line = [&](const CommandLog& sent) {
+        std::string line(end_label);
+        OutputBuffer out(line);
+        write_dump(out, app_.now(), game_, sent, hiscore_writes, app_.ended());
+        out.flush();
+        return line;
+    };
+    std::string end = end_line(sounds);
+    // It stays a line the driver reads (sounds are not part of what a replay must reach).
+    if (end.size() > max_script_line) end = end_line(CommandLog{});
+    write(end);
+    for (const auto& f : files_)
+        if (f->finish()) done.push_back(f->target());
+    files_.clear();
+    return done;
+}
+
+bool keep_if_best(const std::filesystem::path& data_dir, std::int32_t best_at_load, std::int32_t run_best,
+                  std::int32_t stored_now)
+{
+    if (run_best <= best_at_load || stored_now != run_best) return false;
+    std::string text, why;
+    const auto last = data_dir / last_run_name;
+    if (!svc::read_small_file(last, std::size_t{64} << 20, text, why)) {
+        std::fprintf(stderr, "tarvik: cannot read %s: %s\n", last.c_str(), why.c_str());
+        return false;
+    }
+    return svc::put_file(data_dir / best_run_name, text);
+}
+
+}  // namespace app
