@@ -2,6 +2,7 @@
 
 #include "app/text_names.h"
 
+#include <algorithm>
 #include <cmath>
 
 #ifndef TARVIK_VERSION
@@ -69,24 +70,16 @@ RunRecorder::~RunRecorder()
     if (started_) app_.set_input_watcher(nullptr);
 }
 
-bool RunRecorder::add_file(const std::filesystem::path& file, std::string& why)
-{
-    auto f = svc::GrowingFile::create(file, why);
-    if (!f) return false;
-    files_.push_back(std::move(f));
-    return true;
-}
-
 void RunRecorder::write(std::string_view text)
 {
     for (const auto& f : files_) f->append(text);
 }
 
-void RunRecorder::start(std::int32_t best_at_load)
+void RunRecorder::start()
 {
     if (files_.empty() || started_) return;
     started_ = true;
-    write(recording_header("tarvik " TARVIK_VERSION, std::time(nullptr), best_at_load));
+    write(recording_header("tarvik " TARVIK_VERSION, std::time(nullptr), best_.loaded.value_or(0)));
     app_.set_input_watcher(this);
 }
 
@@ -96,8 +89,7 @@ void RunRecorder::input_taken(const tk::Input& input, std::int64_t at)
         if (&n.form(game_.screens) == input.form) write(input_line(input, at, n.name));
 }
 
-std::vector<std::filesystem::path> RunRecorder::finish(const CommandLog& sounds,
-                                                       const std::vector<std::string>& hiscore_writes)
+std::vector<std::filesystem::path> RunRecorder::finish()
 {
     std::vector<std::filesystem::path> done;
     if (!started_) return done;
@@ -106,17 +98,23 @@ std::vector<std::filesystem::path> RunRecorder::finish(const CommandLog& sounds,
     const auto end_line = [&](const CommandLog& sent) {
         std::string line(end_label);
         OutputBuffer out(line);
-        write_dump(out, app_.now(), game_, sent, hiscore_writes, app_.ended());
+        write_dump(out, app_.now(), game_, sent, best_.writes, app_.ended());
         out.flush();
         return line;
     };
-    std::string end = end_line(sounds);
+    std::string end = end_line(media_.sent_at(app_.now()));
     // It stays a line the driver reads (sounds are not part of what a replay must reach).
     if (end.size() > max_script_line) end = end_line(CommandLog{});
     write(end);
     for (const auto& f : files_)
         if (f->finish()) done.push_back(f->target());
     files_.clear();
+    if (data_dir_) {
+        const auto last = *data_dir_ / last_run_name;
+        if (std::find(done.begin(), done.end(), last) != done.end())
+            keep_if_best(*data_dir_, best_.loaded.value_or(0), game_.game.vars.best_score,
+                         BestScoreFile(*data_dir_).load());
+    }
     return done;
 }
 

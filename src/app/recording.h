@@ -82,28 +82,38 @@ std::string recording_header(std::string_view program, std::time_t date, std::in
 
 class RunRecorder final : public tk::InputWatcher {
 public:
-    RunRecorder(tk::Application& app, Assembly& game) : app_(app), game_(game) {}
+    // `best` and `media` are those the game was put together with.
+    RunRecorder(tk::Application& app, Assembly& game, NotedBestScore& best, NotedMedia& media)
+        : app_(app), game_(game), best_(best), media_(media)
+    {}
     ~RunRecorder() override;
     RunRecorder(const RunRecorder&) = delete;
     RunRecorder& operator=(const RunRecorder&) = delete;
 
-    // Records into `file` too (before start()); false with `why` when it cannot be written.
-    bool add_file(const std::filesystem::path& file, std::string& why);
+    // Records into this file too (before start()).
+    void add_file(std::unique_ptr<svc::GrowingFile> file) { files_.push_back(std::move(file)); }
+    // The data folder whose last run's recording this is (a file added as `last_run_name` in
+    // it): at the end, the recording is kept as the best run's too if this run set the stored best.
+    void keep_best_in(std::filesystem::path data_dir) { data_dir_ = std::move(data_dir); }
     bool recording() const { return !files_.empty(); }
 
-    // Writes the header; from here on every input the model takes is written down.
-    void start(std::int32_t best_at_load);
+    // Writes the header (after the game's load); from here on every input the model takes is
+    // written down.
+    void start();
     void input_taken(const tk::Input& input, std::int64_t at) override;
 
-    // The end line (the state now, with these sounds and writes), then each file put in
-    // place. The paths put in place are returned. Once only; nothing is written after.
-    std::vector<std::filesystem::path> finish(const CommandLog& sounds, const std::vector<std::string>& hiscore_writes);
+    // The end line (the state now), then each file put in place, and the best run's kept.
+    // Once only; nothing is written after. Returns the files put in place.
+    std::vector<std::filesystem::path> finish();
 
 private:
     void write(std::string_view text);
     tk::Application& app_;
     Assembly& game_;
+    NotedBestScore& best_;
+    NotedMedia& media_;
     std::vector<std::unique_ptr<svc::GrowingFile>> files_;
+    std::optional<std::filesystem::path> data_dir_;
     bool started_ = false;
 };
 

@@ -2,8 +2,13 @@
 //
 // The pictures, icons and sounds are looked for beside the program (../share/tarvik),
 // then in the install prefix, then in the source tree; the best score is kept in the
-// player's data folder ($XDG_DATA_HOME/tarvik/tarvik.ini, see services/data_dir.h).
+// player's data folder ($XDG_DATA_HOME/tarvik/tarvik.ini, see services/data_dir.h), and
+// each run is written down there as a script for the headless driver (recording.h). See
+// replay_options.h for recording to a file of one's own and for replays.
 #include "app/assembly.h"
+#include "app/recording.h"
+#include "app/replay_feed.h"
+#include "app/replay_options.h"
 #include "services/data_dir.h"
 #include "services/media.h"
 #include "services/mixer_device.h"
@@ -81,8 +86,12 @@ void treat_hangup_as_terminate()
     sigaction(SIGHUP, &sa, nullptr);
 }
 
-int run()
+int run(const app::ReplayOptions& options)
 {
+    // Before any window: a recording to replay must be readable, a file to record to writable.
+    app::RunPlan plan;
+    if (const auto status = app::plan_run(options, plan)) return *status;
+
     std::optional<tk::sdl::SdlSession> session;
     try {
         session.emplace();
@@ -102,21 +111,46 @@ int run()
     }
     const app::AssetDirs dirs = app::asset_dirs(root);
 
+    // A replay reads the recorded run's best score and keeps none.
     std::unique_ptr<play::BestScore> best;
-    if (const auto data = svc::player_data_dir())
-        best = std::make_unique<app::BestScoreFile>(*data);
+    if (plan.replay)
+        best = std::make_unique<app::RecordedBestScore>(plan.replay->best_at_load);
+    else if (plan.data_dir)
+        best = std::make_unique<app::BestScoreFile>(*plan.data_dir);
     else
         best = std::make_unique<NoBestScore>();
+    app::NotedBestScore noted_best(*best);
 
     tk::Application application;
     tk::sdl::FontLibrary fonts;
     tk::sdl::SdlBackend backend(application, fonts, dirs.icons);
-    MixerMedia media(dirs.sounds);
-    app::Assembly game(application, dirs, media, *best);
+    MixerMedia mixer(dirs.sounds);
+    app::NotedMedia media(mixer, application);
+    app::Assembly game(application, dirs, media, noted_best);
+
+    // The run written down as it goes, finished however it ends (a signal closes the windows).
+    app::RunRecorder recorder(application, game, noted_best, media);
+    for (auto& file : plan.record_to) recorder.add_file(std::move(file));
+    if (plan.data_dir) recorder.keep_best_in(*plan.data_dir);
+    struct FinishRecording {
+        app::RunRecorder& recorder;
+        ~FinishRecording()
+        {
+            try {
+                recorder.finish();
+            } catch (const std::exception& e) {
+                std::cerr << "tarvik: the recording of this run is not finished: " << e.what() << std::endl;
+            }
+        }
+    } finish_recording{recorder};
+    std::optional<app::ReplayFeed> replay;
+    if (plan.replay) replay.emplace(*plan.replay, application, game, backend);
 
     try {
         backend.open_fonts();
         game.start();  // checks every picture file, then puts up the title window
+        recorder.start();
+        if (replay) backend.set_input_feed(&*replay, plan.speed);
         backend.run();
     } catch (const tk::PictureError& e) {
         // Keep the best score of a game under way, then say which file failed.
@@ -140,11 +174,18 @@ int run()
 
 }  // namespace
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
     // Whatever goes wrong ends the program with a message, never with an uncaught exception.
     try {
-        return run();
+        std::string error;
+        const app::ReplayOptions options =
+            app::parse_replay_options({argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)}, error);
+        if (!error.empty()) {
+            std::cerr << "tarvik: " << error << "\n" << app::replay_usage() << std::endl;
+            return 2;
+        }
+        return run(options);
     } catch (const std::exception& e) {
         std::cerr << "tarvik: " << e.what() << std::endl;
     } catch (...) {

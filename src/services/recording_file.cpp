@@ -40,7 +40,9 @@ std::unique_ptr<GrowingFile> GrowingFile::create(const fs::path& target, std::st
 
 GrowingFile::~GrowingFile()
 {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    ::close(fd_);
+    if (size_ == 0) ::unlink(temp_.c_str());
 }
 
 bool GrowingFile::fail(const std::string& reason)

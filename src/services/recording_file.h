@@ -17,7 +17,8 @@ class GrowingFile {
 public:
     // Opens the temporary file beside `target`; null with `why` set when it cannot be made.
     static std::unique_ptr<GrowingFile> create(const std::filesystem::path& target, std::string& why);
-    // Left unfinished, the temporary file stays as it is, as it would if the program died.
+    // Left unfinished, the temporary file stays as it is, as it would if the program died; one
+    // that nothing was written to is removed.
     ~GrowingFile();
     GrowingFile(const GrowingFile&) = delete;
     GrowingFile& operator=(const GrowingFile&) = delete;
