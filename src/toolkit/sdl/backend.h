@@ -73,7 +73,7 @@ public:
 // A stall counts up to this much of game time; the rest is not counted.
 inline constexpr std::int64_t max_stall_ms = 250;
 // Pointer moves reach the model at most this often (move_gate.h).
-inline constexpr std::int64_t move_interval_ms = 40;
+inline constexpr std::int64_t move_interval_ms = 50;
 
 class SdlBackend : public Backend {
 public:

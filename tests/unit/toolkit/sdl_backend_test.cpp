@@ -522,13 +522,13 @@ TEST_F(Timing, MovesAreMergedInWholeFieldPixelsAndAPressFollowsTheMoveBeforeIt)
     motion(475, 402);  // the last of three in one moment: held back
     backend.pump();
     EXPECT_EQ(told.log, (std::vector<std::string>{"move 599.000000,508.000000 0 @0"}));
-    wall += 39;
+    wall += move_interval_ms - 1;
     backend.pump();
     EXPECT_EQ(told.log.size(), 1u) << "passed on before its time";
     wall += 1;
     backend.pump();
     ASSERT_EQ(told.log.size(), 2u);
-    EXPECT_EQ(told.log[1], "move 603.000000,511.000000 0 @40");
+    EXPECT_EQ(told.log[1], "move 603.000000,511.000000 0 @50");
 
     motion(475, 402);  // not moved: nothing
     wall += 100;
@@ -540,8 +540,8 @@ TEST_F(Timing, MovesAreMergedInWholeFieldPixelsAndAPressFollowsTheMoveBeforeIt)
     push_button(SDL_MOUSEBUTTONUP, 490, 402, SDL_BUTTON_RIGHT);  // ... and passed on before the release
     backend.pump();
     EXPECT_EQ(std::vector<std::string>(told.log.begin() + 2, told.log.end()),
-              (std::vector<std::string>{"move 610.000000,511.000000 2 @140", "move 622.000000,511.000000 2 @140",
-                                        "up 622.000000,511.000000 2 @140"}));
+              (std::vector<std::string>{"move 610.000000,511.000000 2 @150", "move 622.000000,511.000000 2 @150",
+                                        "up 622.000000,511.000000 2 @150"}));
     EXPECT_EQ(moves.size(), 4u) << "every move told reached the sprite's handler";
 }
 
