@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <exception>
 
 #ifndef TARVIK_VERSION
 #define TARVIK_VERSION "unknown"
@@ -67,7 +69,13 @@ std::string recording_header(std::string_view program, std::time_t date, std::in
 
 RunRecorder::~RunRecorder()
 {
-    if (started_) app_.set_input_watcher(nullptr);
+    if (!started_) return;
+    try {
+        finish();
+    } catch (const std::exception& e) {
+        app_.set_input_watcher(nullptr);
+        std::fprintf(stderr, "tarvik: the recording of this run is not finished: %s\n", e.what());
+    }
 }
 
 void RunRecorder::write(std::string_view text)

@@ -86,6 +86,7 @@ public:
     RunRecorder(tk::Application& app, Assembly& game, NotedBestScore& best, NotedMedia& media)
         : app_(app), game_(game), best_(best), media_(media)
     {}
+    // Finishes the recording if that is not done yet.
     ~RunRecorder() override;
     RunRecorder(const RunRecorder&) = delete;
     RunRecorder& operator=(const RunRecorder&) = delete;

@@ -132,17 +132,6 @@ int run(const app::ReplayOptions& options)
     app::RunRecorder recorder(application, game, noted_best, media);
     for (auto& file : plan.record_to) recorder.add_file(std::move(file));
     if (plan.data_dir) recorder.keep_best_in(*plan.data_dir);
-    struct FinishRecording {
-        app::RunRecorder& recorder;
-        ~FinishRecording()
-        {
-            try {
-                recorder.finish();
-            } catch (const std::exception& e) {
-                std::cerr << "tarvik: the recording of this run is not finished: " << e.what() << std::endl;
-            }
-        }
-    } finish_recording{recorder};
     std::optional<app::ReplayFeed> replay;
     if (plan.replay) replay.emplace(*plan.replay, application, game, backend);
 
