@@ -9,11 +9,14 @@ Cases:
       plays the recording from the same stored best to the end line's state, field by field.
   replay_in_the_windows            --replay plays a recording by itself, the player's mouse
       reaching nothing, and ends with it; Esc or a close ends it sooner; nothing is written.
+  recording_ends_with_the_run      a terminate, a hang-up or an interrupt during play puts the
+      recording in place whole, and it plays again exactly; a kill leaves the part so far.
   replay_refuses_bad_recordings    a missing or damaged recording: one line, status 2, nothing
       written, no window.
 The driver is the tarvik-sim beside the game.
 """
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -118,6 +121,40 @@ def record_and_replay_in_the_driver(args, work):
     check(not differences, "the driver's replay differs from the end line:\n  " + "\n  ".join(differences))
 
 
+def recording_ends_with_the_run(args, work):
+    """A terminate, a hang-up or an interrupt closes the windows as the player would: the
+    recording is put in place whole, and plays again to its end. A kill leaves the part so far
+    beside it, and no recording in its place."""
+    with Xvfb() as xs:
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGKILL):
+            case = os.path.join(work, sig.name)
+            game = Game(args.tarvik, case, xs.display)
+            try:
+                fid = start(xs.display, game)
+                click(xs.display, fid, *SEA, button="3")
+                time.sleep(0.4)
+                game.proc.send_signal(sig)
+                rc = game.wait(5)
+                folder = os.path.dirname(game.last_run)
+                parts = [n for n in os.listdir(folder) if n.startswith(".last-run.script.tmp-")]
+                if sig == signal.SIGKILL:
+                    check(not os.path.exists(game.last_run), "a killed run's recording was put in place")
+                    check(len(parts) == 1, f"the killed run's part: {parts}")
+                    with open(os.path.join(folder, parts[0])) as f:
+                        part = f.read().splitlines()
+                    check(part[0].startswith("# TARVIK") and any(" down Form1 10 700 2" in l for l in part),
+                          f"the part so far: {part}")
+                    check(not any(l.startswith("# end ") for l in part), "a killed run's part has an end line")
+                    continue
+                check(rc == 0, f"{sig.name}: status {rc}: {game.errors()}")
+                check(parts == [], f"{sig.name}: a temporary file left: {parts}")
+                end, differences = replay_in_driver(sim_of(args), args.assets, game.last_run)
+                check(end["ended"] is True, f"{sig.name}: the end line says the run did not end")
+                check(not differences, f"{sig.name}: the replay differs:\n  " + "\n  ".join(differences))
+            finally:
+                game.stop()
+
+
 RECORDED = """# best score at load: 40
 300 down Form11 516 668 1
 340 up Form11 516 668 1
@@ -220,8 +257,8 @@ def replay_refuses_bad_recordings(args, work):
                 game.stop()
 
 
-CASES = {f.__name__: f for f in (record_and_replay_in_the_driver, replay_in_the_windows,
-                                 replay_refuses_bad_recordings)}
+CASES = {f.__name__: f for f in (record_and_replay_in_the_driver, recording_ends_with_the_run,
+                                 replay_in_the_windows, replay_refuses_bad_recordings)}
 
 if __name__ == "__main__":
     sys.exit(e2e.main(CASES))
