@@ -19,6 +19,7 @@ import argparse
 import glob
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -86,10 +87,14 @@ class Player:
 
 
 def sanitizer_reports(log_dir):
+    """What the sanitizers reported. A log that holds only the leak checker's list of the
+    suppressions it used (libdbus's own leak, see tests/e2e/lsan.supp) reports nothing."""
     text = ""
     for path in sorted(glob.glob(os.path.join(log_dir, "report*"))):
         with open(path, errors="replace") as f:
-            text += f.read()
+            log = f.read()
+        if re.search(r"ERROR: \w+Sanitizer|runtime error:|SUMMARY: \w+Sanitizer", log):
+            text += log
     return text
 
 
@@ -102,7 +107,9 @@ def one_game(args, work, xs, player, until, samples):
         # looking like a leak.
         "ASAN_OPTIONS": f"log_path={reports}/report:detect_leaks=1:quarantine_size_mb=16:abort_on_error=0",
         "UBSAN_OPTIONS": f"log_path={reports}/report:print_stacktrace=1:halt_on_error=1",
-        "LSAN_OPTIONS": "suppressions=" + os.path.join(args.here, "..", "tests", "e2e", "lsan.supp"),
+        # A leak the suppressions name is no report: its summary is not written either.
+        "LSAN_OPTIONS": "print_suppressions=0:suppressions=" + os.path.join(args.here, "..", "tests", "e2e",
+                                                                           "lsan.supp"),
     }
     game = Game(args.tarvik, work, xs.display, env)
     started = time.monotonic()
