@@ -72,6 +72,7 @@ def record_and_replay_in_the_driver(args, work):
             f.write(STORED)
         try:
             fid = start(xs.display, game)
+            time.sleep(0.3)  # the play field mapped and drawn: no click is lost as it comes up
             d = xs.display
             # A bomb: a click on the plane. Then a double click on it: one bomb at a time, so
             # this one drops none, but its second press is the plane's double click.
@@ -121,6 +122,16 @@ def record_and_replay_in_the_driver(args, work):
     check(not differences, "the driver's replay differs from the end line:\n  " + "\n  ".join(differences))
 
 
+def read_part(folder):
+    """The lines of the recordings under way in the data folder."""
+    lines = []
+    for name in os.listdir(folder) if os.path.isdir(folder) else []:
+        if name.startswith(".last-run.script.tmp-"):
+            with open(os.path.join(folder, name)) as f:
+                lines += f.read().splitlines()
+    return lines
+
+
 def recording_ends_with_the_run(args, work):
     """A terminate, a hang-up or an interrupt closes the windows as the player would: the
     recording is put in place whole, and plays again to its end. A kill leaves the part so far
@@ -131,11 +142,22 @@ def recording_ends_with_the_run(args, work):
             game = Game(args.tarvik, case, xs.display)
             try:
                 fid = start(xs.display, game)
-                click(xs.display, fid, *SEA, button="3")
-                time.sleep(0.4)
+                # The press is written down as the game takes it: the signal comes after that. (A
+                # click as the play field is being mapped can be lost: it is given again.)
+                folder = os.path.dirname(game.last_run)
+                for attempt in range(4):
+                    click(xs.display, fid, *SEA, button="3")
+                    deadline = time.monotonic() + 2
+                    while time.monotonic() < deadline:
+                        if any(" down Form1 10 700 2" in l for l in read_part(folder)):
+                            break
+                        time.sleep(0.05)
+                    else:
+                        check(attempt < 3, f"the press on the sea is not in the recording so far: {read_part(folder)}")
+                        continue
+                    break
                 game.proc.send_signal(sig)
                 rc = game.wait(5)
-                folder = os.path.dirname(game.last_run)
                 parts = [n for n in os.listdir(folder) if n.startswith(".last-run.script.tmp-")]
                 if sig == signal.SIGKILL:
                     check(not os.path.exists(game.last_run), "a killed run's recording was put in place")
