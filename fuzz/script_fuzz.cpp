@@ -34,6 +34,7 @@ const char* verb_name(app::Verb v)
     case app::Verb::DblClick: return "dblclick";
     case app::Verb::Close: return "close";
     case app::Verb::Dump: return "dump";
+    case app::Verb::DblDown: return "dbldown";
     }
     return "?";
 }

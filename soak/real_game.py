@@ -2,15 +2,18 @@
 """The real game under random real X input: presses, drags, clicks and double clicks with
 every button, on the title, the play field and the game-over window, for as long as asked.
 
-    real_game.py --tarvik PATH --xclose PATH --assets DIR --seconds N [--seed S]
+    real_game.py --tarvik PATH --xclose PATH --assets DIR --seconds N [--seed S] [--sim PATH]
 
 Meant for a sanitizer build: the game runs with its sanitizer reports going to a file of
 their own, and any report fails the soak. The player never closes a window while the soak
 plays; a game that reaches its game-over window is closed there, as a player would end it,
 and the next game starts. The game's resident memory is sampled all through and reported,
-first and last, per game.
+first and last, per game. Every game is recorded (the game keeps its last run's recording in
+its data folder), and the driver (--sim, by default the tarvik-sim beside the game) plays the
+recording again after the game: it must reach the recording's end line, field by field.
 
-Exit 0: no report, no crash, memory flat; 1: a failure (said on stdout); 77: a tool is missing.
+Exit 0: no report, no crash, memory flat, every replay exact; 1: a failure (said on stdout); 77: a
+tool is missing.
 """
 import argparse
 import glob
@@ -24,7 +27,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from e2e import SKIP, Failure, Game, Xvfb, check, find_window, wait_window  # noqa: E402
+from e2e import SKIP, Failure, Game, Xvfb, check, find_window, replay_in_driver, wait_window  # noqa: E402
 
 START = (516, 668)  # the middle of 開始 on the title window
 FIELD = (1280, 768)
@@ -148,7 +151,12 @@ def one_game(args, work, xs, player, until, samples):
         report = sanitizer_reports(reports)
         check(not report, "sanitizer report:\n" + report[:6000])
         check(rc == 0, f"exit status {rc}: {game.errors()[-3000:]}")
-        return over
+        # The game's own recording of this run, played again in the driver.
+        end, differences = replay_in_driver(args.sim, args.assets, game.last_run)
+        check(end["ended"], "the recording's end line does not say the run ended")
+        check(not differences, f"the driver's replay of {game.last_run} differs from its end line:\n  " +
+              "\n  ".join(differences[:20]))
+        return over, os.path.getsize(game.last_run), end["t"]
     finally:
         game.stop()
 
@@ -160,7 +168,9 @@ def main():
     p.add_argument("--assets", required=True)
     p.add_argument("--seconds", type=float, default=120)
     p.add_argument("--seed", type=int, default=1)
+    p.add_argument("--sim", help="the headless driver (default: tarvik-sim beside the game)")
     args = p.parse_args()
+    args.sim = args.sim or os.path.join(os.path.dirname(os.path.abspath(args.tarvik)), "tarvik-sim")
     args.here = os.path.dirname(os.path.abspath(__file__))
     missing = [t for t in ("Xvfb", "xdotool", "xwininfo") if shutil.which(t) is None]
     if missing:
@@ -177,7 +187,7 @@ def main():
             while time.monotonic() < until:
                 with tempfile.TemporaryDirectory(prefix="tarvik-soak-") as work:
                     samples = []
-                    over = one_game(args, work, xs, player, until, samples)
+                    over, size, game_ms = one_game(args, work, xs, player, until, samples)
                     games += 1
                     warm = [kb for t, kb in samples if t >= WARM_SECONDS] or [kb for _, kb in samples]
                     if warm:
@@ -186,14 +196,16 @@ def main():
                         print(f"game {games}: {len(samples)} samples, RSS first {samples[0][1] / 1024:.1f} MB, "
                               f"warm {warm[0] / 1024:.1f} MB, last {samples[-1][1] / 1024:.1f} MB, "
                               f"peak {max(kb for _, kb in samples) / 1024:.1f} MB"
-                              f"{', game over' if over else ', stopped at the end of the soak'}", flush=True)
+                              f"{', game over' if over else ', stopped at the end of the soak'}; "
+                              f"recording {size / 1024:.1f} kB for {game_ms / 1000:.0f} s, replayed exactly",
+                              flush=True)
                         check(growth <= GROWTH_LIMIT_KB,
                               f"memory grew by {growth / 1024:.1f} MB after warming up in game {games}")
     except Failure as e:
         print(f"FAILED after {games} games, {player.actions if player else 0} actions: {e}")
         return 1
     print(f"ok: {games} games, {player.actions} random actions in {args.seconds:.0f} s, no sanitizer report, "
-          f"largest growth after warm-up {worst / 1024:.1f} MB")
+          f"largest growth after warm-up {worst / 1024:.1f} MB, every game's recording replayed exactly")
     return 0
 
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The long soak of the real game: SECONDS of random real X input on the sanitizer build,
 # under an Xvfb of its own. Reports each game's memory, first and last; fails on any
-# sanitizer report, a crash, or memory that keeps growing.
+# sanitizer report, a crash, memory that keeps growing, or a game whose recording the driver
+# does not play again to the same end.
 #
 #   soak/real_game.sh SECONDS [SEED]
 #
@@ -17,6 +18,6 @@ build=${BUILD:-$root/build-asan}
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DTARVIK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 fi
-cmake --build "$build" --target tarvik xclose -j2 >/dev/null
+cmake --build "$build" --target tarvik tarvik-sim xclose -j2 >/dev/null
 exec /usr/bin/python3 "$here/real_game.py" --tarvik "$build/src/app/tarvik" --xclose "$build/tests/e2e/xclose" \
   --assets "$root/assets" --seconds "$seconds" --seed "$seed"

@@ -73,7 +73,11 @@ void CommandLog::add(std::string_view command)
 
 void OutputBuffer::flush()
 {
-    if (!text_.empty()) std::fwrite(text_.data(), 1, text_.size(), file_);
+    if (text_.empty()) return;
+    if (into_)
+        *into_ += text_;
+    else
+        std::fwrite(text_.data(), 1, text_.size(), file_);
     text_.clear();
 }
 

@@ -39,10 +39,11 @@ private:
     std::vector<Run> runs_;
 };
 
-// Text for a file, written in large pieces.
+// Text for a file, written in large pieces; or gathered in a string.
 class OutputBuffer {
 public:
     explicit OutputBuffer(std::FILE* file) : file_(file) {}
+    explicit OutputBuffer(std::string& into) : into_(&into) {}
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
     ~OutputBuffer() { flush(); }
@@ -57,7 +58,8 @@ public:
 
 private:
     static constexpr std::size_t flush_at = 1 << 16;
-    std::FILE* file_;
+    std::FILE* file_ = nullptr;
+    std::string* into_ = nullptr;
     std::string text_;
 };
 

@@ -14,12 +14,17 @@ struct Option {
     std::string_view name;        // "--help"
     std::string_view value_name;  // "FILE" for an option that takes a value; empty otherwise
     std::string_view help;
-    void (*apply)(CommandLine& c, std::string_view value);
+    std::optional<std::string> CommandLine::*value;  // where a value goes; null for a flag
+    bool CommandLine::*flag;                         // what a flag sets; null for a value
 };
 
 constexpr Option options[] = {
-    {"--help", "", "show this help and exit", [](CommandLine& c, std::string_view) { c.help = true; }},
-    {"--version", "", "show the version and exit", [](CommandLine& c, std::string_view) { c.version = true; }},
+    {"--help", "", "show this help and exit", nullptr, &CommandLine::help},
+    {"--version", "", "show the version and exit", nullptr, &CommandLine::version},
+    {"--record", "FILE", "write this run down in FILE too (a script for tarvik-sim)", &CommandLine::record, nullptr},
+    {"--replay", "FILE|last|best", "play a recording in the windows: a file, the last run or the best run",
+     &CommandLine::replay, nullptr},
+    {"--speed", "1|2|4", "a replay's speed", &CommandLine::speed, nullptr},
 };
 
 const Option* find_option(std::string_view name)
@@ -63,7 +68,14 @@ ParsedCommandLine parse_command_line(std::span<const char* const> args)
             p.error = "option " + quoted(name) + " needs a value (" + std::string(o->value_name) + ")";
             return p;
         }
-        o->apply(p.options, value);
+        if (o->flag) {
+            p.options.*(o->flag) = true;
+        } else if ((p.options.*(o->value)).has_value()) {
+            p.error = "option " + quoted(name) + " is given twice";
+            return p;
+        } else {
+            p.options.*(o->value) = std::string(value);
+        }
     }
     return p;
 }

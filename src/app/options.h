@@ -2,7 +2,7 @@
 // value it takes if any, its line in the help, and what it sets), so that a new option is one
 // more row and one more field here.
 //
-//   tarvik [--help] [--version]
+//   tarvik [--help] [--version] [--record FILE] [--replay FILE|last|best] [--speed 1|2|4]
 //
 // A mistake (an unknown option, a missing or unwanted value, an argument that is no option)
 // is told on stderr with the usage line, and the program ends with status 2.
@@ -18,6 +18,10 @@ namespace app {
 struct CommandLine {
     bool help = false;
     bool version = false;
+    // Recordings and replays, as given (checked together by replay_options.h).
+    std::optional<std::string> record;
+    std::optional<std::string> replay;
+    std::optional<std::string> speed;
 };
 
 struct ParsedCommandLine {

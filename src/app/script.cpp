@@ -72,9 +72,10 @@ bool ScriptReader::add_line(std::string_view raw)
         Verb verb;
         std::size_t fields;  // after the verb
     };
-    static constexpr VerbDesign verbs[] = {
-        {"down", Verb::Down, 4},         {"up", Verb::Up, 4},       {"move", Verb::Move, 4}, {"click", Verb::Click, 3},
-        {"dblclick", Verb::DblClick, 3}, {"close", Verb::Close, 1}, {"dump", Verb::Dump, 0}};
+    static constexpr VerbDesign verbs[] = {{"down", Verb::Down, 4},         {"up", Verb::Up, 4},
+                                           {"move", Verb::Move, 4},         {"click", Verb::Click, 3},
+                                           {"dblclick", Verb::DblClick, 3}, {"close", Verb::Close, 1},
+                                           {"dump", Verb::Dump, 0},         {"dbldown", Verb::DblDown, 3}};
     const VerbDesign* v = nullptr;
     for (const auto& d : verbs)
         if (d.name == f[1]) v = &d;

@@ -8,6 +8,7 @@
 //   T move W X Y S   the pointer moves with the buttons S (0 to 7) held
 //   T click W X Y    a left press and release at once
 //   T dblclick W X Y a whole double click
+//   T dbldown W X Y  the second press of a double click (left button): DblClick, not MouseDown
 //   T close W        the user closes window W
 //   T dump           prints the state as one JSON line
 //
@@ -24,7 +25,7 @@
 
 namespace app {
 
-enum class Verb { Down, Up, Move, Click, DblClick, Close, Dump };
+enum class Verb { Down, Up, Move, Click, DblClick, Close, Dump, DblDown };
 enum class Window { PlayField, Title, GameOver };
 
 struct ScriptLine {  // 32 bytes: a long script is held whole before it runs

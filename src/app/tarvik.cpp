@@ -2,13 +2,18 @@
 //
 // The pictures, icons and sounds are looked for beside the program (../share/tarvik),
 // then in the install prefix, then in the source tree; the best score is kept in the
-// player's data folder ($XDG_DATA_HOME/tarvik/tarvik.ini, see services/data_dir.h), the
-// player's settings in their configuration folder ($XDG_CONFIG_HOME/tarvik/settings.conf). See
-// options.h for the command line, game_shell.h for what surrounds the game.
+// player's data folder ($XDG_DATA_HOME/tarvik/tarvik.ini, see services/data_dir.h), and each
+// run is written down there as a script for the headless driver (recording.h); the player's
+// settings are in their configuration folder ($XDG_CONFIG_HOME/tarvik/settings.conf). See
+// options.h for the command line, replay_options.h for recordings and replays, game_shell.h
+// for what surrounds the game.
 #include "app/assembly.h"
 #include "app/game_shell.h"
 #include "app/options.h"
 #include "app/play_again.h"
+#include "app/recording.h"
+#include "app/replay_feed.h"
+#include "app/replay_options.h"
 #include "services/data_dir.h"
 #include "services/media.h"
 #include "services/mixer_device.h"
@@ -101,8 +106,12 @@ void treat_hangup_as_terminate()
 }
 
 // One run of the game; `play_again` tells whether the player asked for another.
-int run(bool& play_again)
+int run(const app::ReplayOptions& options, bool& play_again)
 {
+    // Before any window: a recording to replay must be readable, a file to record to writable.
+    app::RunPlan plan;
+    if (const auto status = app::plan_run(options, plan)) return *status;
+
     std::optional<tk::sdl::SdlSession> session;
     try {
         session.emplace();
@@ -122,11 +131,15 @@ int run(bool& play_again)
     }
     const app::AssetDirs dirs = app::asset_dirs(root);
 
+    // A replay reads the recorded run's best score and keeps none.
     std::unique_ptr<play::BestScore> best;
-    if (const auto data = svc::player_data_dir())
-        best = std::make_unique<app::BestScoreFile>(*data);
+    if (plan.replay)
+        best = std::make_unique<app::RecordedBestScore>(plan.replay->best_at_load);
+    else if (plan.data_dir)
+        best = std::make_unique<app::BestScoreFile>(*plan.data_dir);
     else
         best = std::make_unique<NoBestScore>();
+    app::NotedBestScore noted_best(*best);
 
     std::optional<std::filesystem::path> settings_file;
     if (const auto config = svc::config_home(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")))
@@ -136,18 +149,29 @@ int run(bool& play_again)
     tk::Application application;
     tk::sdl::FontLibrary fonts;
     tk::sdl::SdlBackend backend(application, fonts, dirs.icons);
-    MixerMedia media(dirs.sounds);
-    media.set_muted(settings.muted());
-    app::Assembly game(application, dirs, media, *best);
-    app::GameShell shell(game, media, settings);
+    MixerMedia mixer(dirs.sounds);
+    mixer.set_muted(settings.muted());
+    app::NotedMedia media(mixer, application);
+    app::Assembly game(application, dirs, media, noted_best);
+    app::GameShell shell(game, mixer, settings);
     backend.set_shell(&shell);
     backend.set_game_window(game.screens.play_field.form, settings.window_place());
+
+    // The run written down as it goes, finished however it ends (a signal closes the windows).
+    app::RunRecorder recorder(application, game, noted_best, media);
+    for (auto& file : plan.record_to) recorder.add_file(std::move(file));
+    if (plan.data_dir) recorder.keep_best_in(*plan.data_dir);
+    std::optional<app::ReplayFeed> replay;
+    if (plan.replay) replay.emplace(*plan.replay, application, game, backend);
 
     try {
         backend.open_fonts();
         game.start();  // checks every picture file, then puts up the title window
+        recorder.start();
+        if (replay) backend.set_input_feed(&*replay, plan.speed);
         backend.run();
-        settings.keep_window(backend.game_window_place());
+        // A replay leaves the player's things as they were, the remembered window too.
+        if (!replay) settings.keep_window(backend.game_window_place());
         play_again = shell.play_again();
     } catch (const tk::PictureError& e) {
         // Keep the best score of a game under way, then say which file failed.
@@ -177,8 +201,14 @@ int main(int argc, char** argv)
     try {
         const auto parsed = app::parse_command_line({argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)});
         if (const auto status = app::answer_command_line(parsed, std::cout, std::cerr)) return *status;
+        std::string error;
+        const app::ReplayOptions options = app::replay_options_from(parsed.options, error);
+        if (!error.empty()) {
+            std::cerr << "tarvik: " << error << "\n" << app::usage_line() << std::endl;
+            return 2;
+        }
         bool again = false;
-        const int status = run(again);
+        const int status = run(options, again);
         // Everything of this run is closed by now, SDL included.
         if (status == 0 && again) return app::play_again(argv);
         return status;

@@ -1,9 +1,10 @@
 // tarvik-sim: the game's own code on virtual time, with no screen and a virtual sound
 // device, driven by a script and printing its state as JSON lines.
 //
-//   tarvik-sim [--assets DIR] [--data-dir DIR] [SCRIPT]
+//   tarvik-sim [--assets DIR] [--data-dir DIR] [--hiscore N] [SCRIPT]
 #include "app/assembly.h"
 #include "app/dump.h"
+#include "app/replay.h"
 #include "app/script.h"
 #include "app/text_names.h"
 #include "services/media.h"
@@ -19,6 +20,7 @@
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -219,9 +221,22 @@ private:
 
 int usage()
 {
-    std::cerr << "usage: tarvik-sim [--assets DIR] [--data-dir DIR] [SCRIPT]\n";
+    std::cerr << "usage: tarvik-sim [--assets DIR] [--data-dir DIR] [--hiscore N] [SCRIPT]\n";
     return 2;
 }
+
+// --hiscore N: the best score the game reads at load is N (as a recorded run read it),
+// whatever the data folder holds; what the game saves goes to the folder's file as ever.
+class StartingBestScore final : public play::BestScore {
+public:
+    StartingBestScore(app::BestScoreFile& file, std::optional<std::int32_t> start) : file_(file), start_(start) {}
+    std::int32_t load() override { return start_ ? *start_ : file_.load(); }
+    void save(std::int32_t best) override { file_.save(best); }
+
+private:
+    app::BestScoreFile& file_;
+    std::optional<std::int32_t> start_;
+};
 
 int fail(int status, const std::string& message)
 {
@@ -229,15 +244,21 @@ int fail(int status, const std::string& message)
     return status;
 }
 
-tk::Form& window(app::Assembly& a, app::Window w) { return app::window_form(a.screens, w); }
-
 int run(int argc, char** argv)
 {
     std::filesystem::path assets_root, data_dir, script_path;
+    std::optional<std::int32_t> starting_best;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if ((arg == "--assets" || arg == "--data-dir") && i + 1 < argc) {
             (arg == "--assets" ? assets_root : data_dir) = argv[++i];
+        } else if (arg == "--hiscore" && i + 1 < argc) {
+            const std::string_view n = argv[++i];
+            std::int32_t v = 0;
+            const auto r = std::from_chars(n.data(), n.data() + n.size(), v);
+            if (n.empty() || r.ec != std::errc() || r.ptr != n.data() + n.size())
+                return fail(2, "--hiscore " + std::string(n) + ": not a whole number within 32 bits");
+            starting_best = v;
         } else if (arg == "-h" || arg == "--help") {
             usage();
             return 0;
@@ -300,7 +321,8 @@ int run(int argc, char** argv)
                               [&](const std::string& file) { return svc::sound_length_ms(dirs.sounds / file); });
     RecordingMedia media(device);
     app::BestScoreFile profile(data_dir);
-    app::Assembly game(application, dirs, media, profile);
+    StartingBestScore best(profile, starting_best);
+    app::Assembly game(application, dirs, media, best);
 
     app::OutputBuffer out(stdout);
     auto dump = [&](std::int64_t t) {
@@ -315,26 +337,10 @@ int run(int argc, char** argv)
             if (application.ended()) break;
             application.advance_to(l.t);
             if (application.ended()) break;
-            tk::Form& w = window(game, l.window);
-            const auto x = static_cast<float>(l.x);
-            const auto y = static_cast<float>(l.y);
-            switch (l.verb) {
-            case app::Verb::Down: application.mouse_down(w, x, y, l.b); break;
-            case app::Verb::Up: application.mouse_up(w, x, y, l.b); break;
-            case app::Verb::Move: application.mouse_move(w, x, y, l.b); break;
-            case app::Verb::Click:
-                application.mouse_down(w, x, y, tk::LeftButton);
-                application.mouse_up(w, x, y, tk::LeftButton);
-                break;
-            case app::Verb::DblClick:
-                application.mouse_down(w, x, y, tk::LeftButton);
-                application.mouse_up(w, x, y, tk::LeftButton);
-                application.mouse_down(w, x, y, tk::LeftButton, true);
-                application.mouse_up(w, x, y, tk::LeftButton);
-                break;
-            case app::Verb::Close: application.close(w); break;
-            case app::Verb::Dump: dump(l.t); break;
-            }
+            if (l.verb == app::Verb::Dump)
+                dump(l.t);
+            else
+                app::give_input(application, game.screens, l);
         }
         if (application.ended()) dump(application.now());
     } catch (const tk::sdl::FontError& e) {

@@ -330,26 +330,6 @@ std::optional<pid_t> temp_file_writer(std::string_view name, const fs::path& tar
     return static_cast<pid_t>(n);
 }
 
-// Removes what writes of `target` killed before their rename left behind: their temporary files
-// whose writer no longer runs. Nothing else is touched.
-void remove_stale_temp_files(const fs::path& target)
-{
-    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::error_code ec;
-    fs::directory_iterator it(dir, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const fs::path& path = it->path();
-        const std::optional<pid_t> pid = temp_file_writer(path.filename().string(), target);
-        if (!pid) continue;
-        // Only a writer that has ended leaves its file for good; a running one (ours, or one we
-        // may not signal) is still at work.
-        if (::kill(*pid, 0) == 0 || errno != ESRCH) continue;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        ::unlink(path.c_str());
-    }
-}
-
 // The stored number of the key, if the text has the key with a non-empty value.
 std::optional<std::int32_t> stored_number(std::string_view text, std::string_view section, std::string_view key)
 {
@@ -393,6 +373,24 @@ FileOps system_file_ops()
     return ops;
 }
 
+void remove_stale_temp_files(const fs::path& target)
+{
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path& path = it->path();
+        const std::optional<pid_t> pid = temp_file_writer(path.filename().string(), target);
+        if (!pid) continue;
+        // Only a writer that has ended leaves its file for good; a running one (ours, or one we
+        // may not signal) is still at work.
+        if (::kill(*pid, 0) == 0 || errno != ESRCH) continue;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        ::unlink(path.c_str());
+    }
+}
+
 bool write_profile_string(const fs::path& file, std::string_view section, std::string_view key, std::string_view value,
                           const FileOps& ops, bool never_lower)
 {
@@ -409,7 +407,7 @@ bool write_profile_string(const fs::path& file, std::string_view section, std::s
     if (!target) return fail(why);
     const fs::path dir = target->parent_path();
     const FolderLock lock(dir);
-    remove_stale_temp_files(*target);
+    detail::remove_stale_temp_files(*target);
 
     // Never replace a file we could not read: its other contents would be lost.
     std::string text;

@@ -26,6 +26,11 @@ struct FileOps {
 // The real system calls.
 FileOps system_file_ops();
 
+// Removes what writes of `target` killed before their rename left behind: the temporary files
+// beside it named ".<name>.tmp-<pid>-<n>" whose writer no longer runs (no process has that id).
+// Nothing else is touched. The recordings are written through files of the same names.
+void remove_stale_temp_files(const std::filesystem::path& target);
+
 // write_profile_string (or with never_lower, raise_profile_number), through the given calls.
 bool write_profile_string(const std::filesystem::path& file, std::string_view section, std::string_view key,
                           std::string_view value, const FileOps& ops, bool never_lower = false);

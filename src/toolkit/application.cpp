@@ -24,16 +24,8 @@ std::optional<std::int64_t> Application::next_due() const
     return best;
 }
 
-void Application::advance_to(std::int64_t t, bool coalesce)
+void Application::advance_to(std::int64_t t)
 {
-    if (coalesce) {
-        // A stall (a dragged window, a suspend): one tick now, the phase kept.
-        for (Timer* tm : timers_) {
-            if (!tm->armed() || t - tm->due_ < tm->interval_) continue;
-            const std::int64_t behind = (t - tm->due_) / tm->interval_;
-            tm->due_ += behind * tm->interval_;
-        }
-    }
     while (!ended_) {
         Timer* next = nullptr;
         for (Timer* tm : timers_) {
@@ -48,6 +40,11 @@ void Application::advance_to(std::int64_t t, bool coalesce)
     if (!ended_) now_ = std::max(now_, t);
 }
 
+void Application::tell(Input::Kind kind, Form& f, float x, float y, int button)
+{
+    if (watcher_) watcher_->input_taken(Input{kind, &f, x, y, button}, now_);
+}
+
 namespace {
 MouseArgs local_args(const Control& c, float x, float y, int button)
 {
@@ -59,8 +56,10 @@ MouseArgs local_args(const Control& c, float x, float y, int button)
 void Application::mouse_down(Form& f, float x, float y, int button, bool double_click)
 {
     if (ended_ || !f.visible()) return;
+    const bool second_press = button == LeftButton && double_click;
+    tell(second_press ? Input::Kind::DoubleDown : Input::Kind::Down, f, x, y, button);
     Control* c = f.hit(x, y);
-    if (button == LeftButton && double_click) {
+    if (second_press) {
         // The second press of a double click raises on_double_click instead of on_mouse_down.
         left_pressed_ = nullptr;
         left_pressed_form_ = nullptr;
@@ -81,6 +80,7 @@ void Application::mouse_down(Form& f, float x, float y, int button, bool double_
 void Application::mouse_up(Form& f, float x, float y, int button)
 {
     if (ended_ || !f.visible()) return;
+    tell(Input::Kind::Up, f, x, y, button);
     Control* c = f.hit(x, y);
     Control* pressed = nullptr;
     if (button == LeftButton) {
@@ -98,12 +98,16 @@ void Application::mouse_up(Form& f, float x, float y, int button)
 void Application::mouse_move(Form& f, float x, float y, int buttons)
 {
     if (ended_ || !f.visible()) return;
-    if (Control* c = f.hit(x, y)) run(c->on_mouse_move, local_args(*c, x, y, buttons));
+    Control* c = f.hit(x, y);
+    if (!c || !c->on_mouse_move) return;
+    tell(Input::Kind::Move, f, x, y, buttons);
+    run(c->on_mouse_move, local_args(*c, x, y, buttons));
 }
 
 void Application::close(Form& f)
 {
     if (ended_ || !f.visible()) return;
+    tell(Input::Kind::Close, f, 0, 0, 0);
     run(f.on_unload);
     if (!ended_) f.hide();
 }

@@ -7,6 +7,11 @@
 // on_mouse_down, on_mouse_up, on_click, on_double_click, on_mouse_up: the second press
 // raises on_double_click instead of an on_mouse_down. No capture; nothing raises an
 // on_mouse_move by itself; input to a hidden window is ignored.
+//
+// An input watcher (set_input_watcher) is told every input the model takes, at the time it
+// takes it, before any handler runs: enough to play the run again to the same state. Input
+// that cannot reach a handler is not told: any input to a hidden window or after the end,
+// and a move over no control with an on_mouse_move.
 #pragma once
 
 #include "toolkit/controls.h"
@@ -28,6 +33,28 @@ public:
     virtual void form_hidden(Form&) {}
 };
 
+// One input as the model takes it, in client coordinates of its window.
+struct Input {
+    enum class Kind {
+        Down,        // a press
+        DoubleDown,  // the second press of a double click (left button)
+        Up,
+        Move,
+        Close,
+    };
+    Kind kind = Kind::Down;
+    Form* form = nullptr;
+    float x = 0, y = 0;  // not for a close
+    int button = 0;      // the button (press, release) or the sum of the buttons held (move)
+};
+
+class InputWatcher {
+public:
+    virtual ~InputWatcher() = default;
+    // `at`: the clock when the model takes it; every tick due by then has run.
+    virtual void input_taken(const Input& input, std::int64_t at) = 0;
+};
+
 class Application {
 public:
     Application() = default;
@@ -46,9 +73,9 @@ public:
     std::int64_t now() const { return now_; }
 
     // Runs, in order, every timer tick due at or before `t`, then leaves the clock at `t`.
-    // With `coalesce` (the real clock), a timer that has fallen more than one interval
-    // behind ticks once and keeps its phase instead of catching up in a burst.
-    void advance_to(std::int64_t t, bool coalesce = false);
+    // Every tick runs, however far behind: a back end that would rather not catch up after
+    // a stall keeps its own clock from counting the stall.
+    void advance_to(std::int64_t t);
     // When the next tick is due, if any timer is armed.
     std::optional<std::int64_t> next_due() const;
 
@@ -58,6 +85,9 @@ public:
     void mouse_move(Form& f, float x, float y, int buttons);
     // The user closes a window: its on_unload runs, then it is gone.
     void close(Form& f);
+
+    // Told of every input taken from here on (null: no one).
+    void set_input_watcher(InputWatcher* w) { watcher_ = w; }
 
     // Ends the program at once: no further handler of any window runs.
     void end() { ended_ = true; }
@@ -70,9 +100,11 @@ public:
 private:
     void run(const Handler& h);
     void run(const MouseHandler& h, const MouseArgs& a);
+    void tell(Input::Kind kind, Form& f, float x, float y, int button);
 
     Backend* backend_ = nullptr;
     TextMeasurer* measurer_ = nullptr;
+    InputWatcher* watcher_ = nullptr;
     std::vector<Form*> forms_;
     std::vector<Timer*> timers_;
     std::int64_t now_ = 0;

@@ -8,6 +8,7 @@ terminate_during_play, small_screen, command_line.
 Exit 0: passed; 77: a tool is missing (skipped); anything else: failed.
 """
 import argparse
+import json
 import os
 import re
 import select
@@ -126,6 +127,14 @@ class Game:
         except FileNotFoundError:
             return {}
 
+    @property
+    def last_run(self):
+        return os.path.join(self.data, "tarvik", "last-run.script")
+
+    @property
+    def best_run(self):
+        return os.path.join(self.data, "tarvik", "best-run.script")
+
 
 class WindowManager:
     """openbox on the display: frames, focus, minimising and full screen as on a desktop."""
@@ -153,6 +162,47 @@ class WindowManager:
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
+
+
+# What a replay in the driver must reach of a recording's end line: all but the sounds (the real
+# device's timing differs) and the best score's writes.
+COMPARED = ("t", "vars", "windows", "sprites", "labels", "timers", "ended")
+
+
+def replay_in_driver(sim, assets, recording):
+    """Plays a recording of the real game in tarvik-sim from the best score its header says the
+    run read, and compares the driver's last dump with the recording's end line, field by field.
+    Returns (the end line's state, a list of the differences); raises Failure when the recording
+    or the driver fails."""
+    with open(recording) as f:
+        lines = f.read().splitlines()
+    best = [l for l in lines if l.startswith("# best score at load: ")]
+    ends = [l for l in lines if l.startswith("# end ")]
+    check(len(best) == 1, f"{recording}: {len(best)} best-score lines in the header")
+    check(len(ends) == 1 and lines[-1] == ends[0], f"{recording}: the end line is not its last line")
+    end = json.loads(ends[0][len("# end "):])
+    cmd = [sim, "--assets", assets, "--hiscore", best[0].split(": ", 1)[1], recording]
+    if not end["ended"]:
+        # A run stopped without its end: the state at the end line's time is asked for.
+        with open(recording) as f:
+            text = f.read()
+        cmd = cmd[:-1]
+        run = subprocess.run(cmd, input=text + f"{end['t']} dump\n", capture_output=True, text=True, timeout=120)
+    else:
+        run = subprocess.run(cmd, capture_output=True, text=True, timeout=120)
+    check(run.returncode == 0, f"tarvik-sim on {recording}: status {run.returncode}: {run.stderr.strip()}")
+    dumps = run.stdout.splitlines()
+    check(dumps, f"tarvik-sim printed nothing for {recording}")
+    last = json.loads(dumps[-1])
+    differences = []
+    for key in COMPARED:
+        if key in ("vars", "windows", "sprites", "labels", "timers"):
+            for name in end[key]:
+                if end[key][name] != last[key].get(name):
+                    differences.append(f"{key}.{name}: recorded {end[key][name]}, replayed {last[key].get(name)}")
+        elif end[key] != last[key]:
+            differences.append(f"{key}: recorded {end[key]}, replayed {last[key]}")
+    return end, differences
 
 
 def x(display, *args, check_rc=True):
@@ -420,7 +470,7 @@ def command_line(args, work):
     """--help and --version answer on stdout with status 0, an unknown option or a stray argument
     is told on stderr with the usage line and status 2: all at once, before any window (there is
     no display here, which would end the game with status 1)."""
-    usage = "Usage: tarvik [--help] [--version]\n"
+    usage = "Usage: tarvik [--help] [--version] [--record FILE] [--replay FILE|last|best] [--speed 1|2|4]\n"
     cases = [
         (["--help"], 0, usage, ""),
         (["--version"], 0, None, ""),

@@ -134,11 +134,23 @@ def temp_files(folder):
     return sorted(f for f in os.listdir(folder) if f.startswith(".tarvik.ini.tmp-"))
 
 
+# The game's recordings of its runs, and the part of one that a killed game leaves behind.
+RECORDINGS = ("last-run.script", "best-run.script")
+
+
+def recording_files(folder):
+    return sorted(f for f in os.listdir(folder)
+                  if f in RECORDINGS or f.startswith(".last-run.script.tmp-") or f.startswith(".best-run.script.tmp-"))
+
+
 def killed_while_writing(args, work):
     """Closing the play field writes the best score; a SIGKILL at a random moment around that
     write, many times over in one data folder, always leaves the old file or the new one, whole.
     A kill between making the temporary file and the rename leaves that file behind; the next
-    write removes it, so at most the last kill's is ever there, and none after a clean close."""
+    write removes it, so at most the last kill's is ever there, and none after a clean close. Each
+    killed game leaves the part of its recording so far too (or its copy as the best run's, half
+    made); the next game that ends as usual, with a new best, removes those as it puts its own in
+    place."""
     rng = random.Random(7)
     old = OTHER + "[SECTION]\nKEY= 0\n"
     outcomes = {"old": 0, "new": 0}
@@ -166,7 +178,8 @@ def killed_while_writing(args, work):
                     check(re.fullmatch(re.escape(OTHER) + r"\[SECTION\]\nKEY= [1-9]\d*\n", text) is not None,
                           f"cycle {cycle}: a broken file: {text!r}")
                     outcomes["new"] += 1
-                others = [f for f in os.listdir(folder) if f != "tarvik.ini" and not f.startswith(".tarvik.ini.tmp-")]
+                others = [f for f in os.listdir(folder) if f != "tarvik.ini" and not f.startswith(".tarvik.ini.tmp-")
+                          and f not in recording_files(folder)]
                 check(others == [], f"cycle {cycle}: files left beside it: {others}")
                 leftovers = temp_files(folder)
                 check(len(leftovers) <= 1, f"cycle {cycle}: temporary files of earlier kills are still there: "
@@ -175,11 +188,14 @@ def killed_while_writing(args, work):
             finally:
                 game.stop()
         # A game that closes as usual leaves none at all.
+        write(os.path.join(folder, "tarvik.ini"), old)
         game = Game(args.tarvik, os.path.join(work, "last"), xs.display, {"XDG_DATA_HOME": data})
         try:
             close(args, xs.display, play_a_little(xs, game))
             check(game.wait(2.0) == 0, f"the last game: no clean exit: {game.errors()}")
             check(temp_files(folder) == [], f"temporary files after a clean close: {temp_files(folder)}")
+            check(recording_files(folder) == ["best-run.script", "last-run.script"],
+                  f"recordings after a clean close: {recording_files(folder)}")
         finally:
             game.stop()
     print(f"after 25 kills: old file {outcomes['old']} times, new file {outcomes['new']} times; "

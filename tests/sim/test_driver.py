@@ -36,6 +36,9 @@ class Script(SimCase):
             ("99999999999999999999 dump\n", 1, "whole number"),
             ("0 dump\n9223372036854775807 dump\n", 2, "last moment"),
             ("10000000001 dump\n", 1, "last moment"),
+            ("10 dbldown Form1 5 5 1\n", 1, "'dbldown' takes 3 fields after it, not 4"),
+            ("10 dbldown Form1\n", 1, "fields"),
+            ("10 dbldown Form12 1031 5\n", 1, "outside"),
         ]
         for text, line, words in cases:
             with self.subTest(script=text):
@@ -84,6 +87,66 @@ class Dump(SimCase):
         self.assertIs(r.last["ended"], True)
         self.assertEqual(r.last["hiscore_writes"], [" 12"])
         self.assertEqual(r.status, 0)
+
+
+class Recordings(SimCase):
+    """What the real game's recordings need of the driver: the second press of a double click
+    on its own, and the stored best score the recorded run started from."""
+
+    def test_dbldown_is_the_second_press_of_a_double_click(self):
+        plane, sea = "Form1 600 600", "Form1 10 700"
+        cases = [
+            # (the lines at 0 after Start, PlaneDx, bombs released)
+            ([f"down {plane} 1", f"up {plane} 1", f"dbldown {plane}", f"up {plane} 1"], 0, 1),
+            ([f"dbldown {plane}"], 0, 1),           # DblClick alone releases, as the plane's handler says
+            ([f"dbldown {sea}"], 0, 0),             # no MouseDown: the sea does not steer
+            ([f"down {sea} 1"], -30, 0),            # where a press does
+            ([f"down {sea} 1", f"up {sea} 1", f"dbldown {sea}", f"up {sea} 1"], -30, 0),
+        ]
+        for lines, dx, bombs in cases:
+            with self.subTest(lines=lines):
+                r = run(["0 click Form11 500 660"] + [f"0 {l}" for l in lines] + ["0 dump"])
+                self.assertEqual(r.status, 0, r.stderr)
+                self.assertEqual(r.last["vars"]["PlaneDx"], dx)
+                self.assertEqual(r.last["sounds"].count('play "fall.mp3"'), bombs)
+        # The whole double click in four lines reaches the very state of one dblclick line.
+        four = run(["0 click Form11 500 660"] + [f"0 {l}" for l in cases[0][0]] + ["900 dump"])
+        one = run(["0 click Form11 500 660", f"0 dblclick {plane}", "900 dump"])
+        self.assertEqual(four.dumps, one.dumps)
+
+    def test_hiscore_is_the_best_score_read_at_load(self):
+        data = self.tmpdir()
+        with open(os.path.join(data, "tarvik.ini"), "w") as f:
+            f.write("[SECTION]\nKEY= 7\n")
+        cases = [
+            ([], None, 0),
+            ([], data, 7),
+            (["--hiscore", "120"], None, 120),
+            (["--hiscore", "120"], data, 120),   # whatever the folder holds
+            (["--hiscore", "-5"], None, -5),
+        ]
+        for args, folder, best in cases:
+            with self.subTest(args=args, folder=folder):
+                r = run(["0 dump", "0 click Form11 500 660", "0 dump"], data_dir=folder, args=args)
+                self.assertEqual(r.status, 0, r.stderr)
+                self.assertEqual(r.dumps[0]["vars"]["HiScore"], best)
+                self.assertEqual(r.dumps[1]["labels"]["Label3"], f"Hi-SCORE:{' ' if best >= 0 else ''}{best}")
+        with open(os.path.join(data, "tarvik.ini")) as f:
+            self.assertEqual(f.read(), "[SECTION]\nKEY= 7\n")   # read, never written by itself
+        for bad in ("x", "", "2147483648", "1.5", "+3"):
+            with self.subTest(bad=bad):
+                r = run(["0 dump"], args=["--hiscore", bad])
+                self.assertEqual(r.status, 2)
+                self.assertEqual(r.dumps, [])
+                self.assertIn("--hiscore", r.stderr)
+
+    def test_a_recordings_header_and_end_line_are_comments(self):
+        lines = ["0 click Form11 500 660", "100 down Form1 10 700 2", "900 dump"]
+        plain = run(lines)
+        recorded = run(["# TARVIK: one run of the game, recorded as a tarvik-sim script",
+                        "# best score at load: 0"] + lines + ['# end {"t":900,"vars":{}}'])
+        self.assertEqual(recorded.status, 0, recorded.stderr)
+        self.assertEqual(recorded.dumps, plain.dumps)
 
 
 class Files(SimCase):

@@ -132,6 +132,7 @@ SdlBackend::SdlBackend(Application& app, FontLibrary& fonts, std::filesystem::pa
       icons_dir_(std::move(icons_dir)),
       compositor_(fonts),
       overlay_(fonts),
+      wall_([] { return SDL_GetTicks64(); }),
       clock_(SDL_GetTicks64())
 {
     app_.set_text_measurer(&fonts_);
@@ -143,7 +144,35 @@ SdlBackend::~SdlBackend()
     if (app_.backend() == this) app_.set_backend(nullptr);
 }
 
-std::int64_t SdlBackend::clock() const { return clock_.at(SDL_GetTicks64()); }
+std::int64_t SdlBackend::clock() const { return game_time(wall_()); }
+
+std::int64_t SdlBackend::game_time(std::uint64_t wall) const { return clock_.at(wall) * speed_; }
+
+void SdlBackend::set_wall_clock(std::function<std::uint64_t()> wall)
+{
+    wall_ = std::move(wall);
+    clock_ = GameClock(wall_());
+}
+
+void SdlBackend::set_input_feed(InputFeed* feed, int speed)
+{
+    feed_ = feed;
+    speed_ = std::max(1, speed);
+}
+
+// When the timers have fallen behind by more than a stall may count, the game clock stands
+// still for the rest: it is counted as if the game had been paused then.
+void SdlBackend::drop_stall(std::uint64_t wall)
+{
+    if (clock_.paused()) return;
+    const auto due = app_.next_due();
+    if (!due) return;
+    const std::int64_t late = game_time(wall) - *due;
+    if (late <= max_stall_ms) return;
+    const auto excess = static_cast<std::uint64_t>((late - max_stall_ms + speed_ - 1) / speed_);
+    clock_.pause(wall - excess);
+    clock_.resume(wall);
+}
 
 bool SdlBackend::is_game(const FormWindow& w) const { return game_form_ != nullptr && w.form == game_form_; }
 
@@ -160,11 +189,11 @@ void SdlBackend::set_paused(bool on)
         FormWindow* w = game_form_ ? find(*game_form_) : nullptr;
         if (!w || !game_form_->visible() || app_.ended()) return;
         // Whatever was due before this moment has run; from here the game clock stands.
-        app_.advance_to(clock(), true);
+        catch_up();
         if (app_.ended() || !game_form_->visible()) return;
-        clock_.pause(SDL_GetTicks64());
+        clock_.pause(wall_());
     } else {
-        clock_.resume(SDL_GetTicks64());
+        clock_.resume(wall_());
     }
     if (shell_) shell_->pause_changed(on);
     if (game_form_ && game_form_->visible()) game_form_->damage_all();  // the dimmed field, or the field again
@@ -365,6 +394,7 @@ void SdlBackend::draw(FormWindow& w, bool all, const std::vector<RectF>& damage)
     for (const IRect& r : rects) {
         compositor_.paint(*w.form, *w.back, r);
         if (!over.empty()) overlay_.paint(*w.back, r, over);
+        if (pointer_.form == w.form) paint_pointer(*w.back, r);
         ++stats_.rects;
         stats_.pixels += static_cast<std::uint64_t>(r.area());
     }
@@ -425,12 +455,21 @@ void SdlBackend::handle_window_event(const SDL_WindowEvent& e)
 
 void SdlBackend::handle(const SDL_Event& e)
 {
-    // Ticks due before an input event run before it (none while paused: the clock stands).
+    if (feed_) {
+        handle_during_replay(e);
+        return;
+    }
+    // Ticks due by an input event's time run before it, and so does a move held back (none
+    // while paused: the clock stands).
     if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION ||
         e.type == SDL_WINDOWEVENT || e.type == SDL_KEYDOWN) {
-        const std::uint64_t now = SDL_GetTicks64();
-        const std::int64_t at = clock_.event_time(wall_of(e.common.timestamp, now), now);
-        if (at > app_.now()) app_.advance_to(at, true);
+        const std::uint64_t now = wall_();
+        drop_stall(now);
+        const std::int64_t at = clock_.event_time(wall_of(e.common.timestamp, now), now) * speed_;
+        pass_held_move_due_by(at);
+        if (!app_.ended() && at > app_.now()) app_.advance_to(at);
+        if (!app_.ended() && e.type != SDL_MOUSEMOTION)
+            if (const auto m = moves_.take(app_.now())) pass_move(*m);
         if (app_.ended()) return;
     }
 
@@ -473,7 +512,7 @@ void SdlBackend::handle(const SDL_Event& e)
         // A press that resumed play does not count towards a double click.
         const int clicks = e.button.clicks - std::min<int>(click_offset_, e.button.clicks);
         const bool twice = code == LeftButton && clicks >= 2 && clicks % 2 == 0;
-        app_.mouse_down(*w->form, at->x, at->y, code, twice);
+        app_.mouse_down(*w->form, at->x, at->y, code, twice);  // whole field pixels, as every point here
         break;
     }
     case SDL_MOUSEBUTTONUP: {
@@ -496,7 +535,9 @@ void SdlBackend::handle(const SDL_Event& e)
         const auto at = to_logical(w->scaler.viewport(), p.x, p.y);
         if (!at) break;
         // A button whose press resumed play is not held as far as the game knows.
-        app_.mouse_move(*w->form, at->x, at->y, held_codes(e.motion.state & ~swallowed_buttons_));
+        const MoveGate::Move m{w->form, static_cast<int>(at->x), static_cast<int>(at->y),
+                               held_codes(e.motion.state & ~swallowed_buttons_)};
+        if (moves_.offer(m, app_.now())) pass_move(m);
         break;
     }
     case SDL_QUIT:
@@ -568,6 +609,79 @@ void SdlBackend::handle_key(const SDL_KeyboardEvent& e)
     }
 }
 
+void SdlBackend::pass_move(const MoveGate::Move& m)
+{
+    app_.mouse_move(*m.form, static_cast<float>(m.x), static_cast<float>(m.y), m.buttons);
+}
+
+void SdlBackend::pass_held_move_due_by(std::int64_t t)
+{
+    const auto due = moves_.due();
+    if (!due || *due > t) return;
+    if (*due > app_.now()) app_.advance_to(*due);
+    if (app_.ended()) return;
+    if (const auto m = moves_.take(app_.now())) pass_move(*m);
+}
+
+void SdlBackend::handle_during_replay(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+            app_.end();  // the player stops watching; nothing of the game runs any more
+        else
+            handle_window_event(e.window);
+        break;
+    case SDL_KEYDOWN:
+        // Esc ends a replay; P pauses and resumes it (a minimised window pauses it too).
+        if (e.key.keysym.sym == SDLK_ESCAPE)
+            app_.end();
+        else if (key_action(e.key) == KeyAction::Pause)
+            set_paused(!paused());
+        break;
+    case SDL_QUIT: app_.end(); break;
+    default: break;  // the player's mouse reaches nothing
+    }
+}
+
+// ---------------------------------------------------------------- a replay's pointer
+
+namespace {
+// An arrow, its tip at the point: row i is this many pixels wide.
+constexpr int pointer_rows[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 6, 4, 3, 2, 2};
+constexpr int pointer_w = 11, pointer_h = 16;
+}  // namespace
+
+void SdlBackend::show_pointer(Form& f, int x, int y)
+{
+    if (pointer_.form)
+        pointer_.form->damage(
+            RectF{static_cast<float>(pointer_.x), static_cast<float>(pointer_.y), pointer_w, pointer_h});
+    pointer_ = {&f, x, y};
+    f.damage(RectF{static_cast<float>(x), static_cast<float>(y), pointer_w, pointer_h});
+}
+
+void SdlBackend::paint_pointer(SDL_Surface& target, const IRect& clip) const
+{
+    const Uint32 white = SDL_MapRGB(target.format, 255, 255, 255);
+    const Uint32 black = SDL_MapRGB(target.format, 0, 0, 0);
+    for (int row = 0; row < pointer_h; ++row) {
+        // A black edge round a white arrow: the row's first and last pixels, and the rows where
+        // the arrow's width steps in.
+        const int width = pointer_rows[row];
+        const int below = row + 1 < pointer_h ? pointer_rows[row + 1] : 0;
+        const int y = pointer_.y + row;
+        const auto span = [&](int from, int to, Uint32 colour) {
+            const IRect r = intersect({pointer_.x + from, y, to - from, 1}, clip);
+            if (r.empty()) return;
+            SDL_Rect sr{r.x, r.y, r.w, r.h};
+            SDL_FillRect(&target, &sr, colour);
+        };
+        span(0, width, black);
+        if (width > 2) span(1, std::min(width - 1, std::max(1, below)), white);
+    }
+}
+
 void SdlBackend::when_no_window_left()
 {
     if (app_.ended()) return;
@@ -577,12 +691,29 @@ void SdlBackend::when_no_window_left()
     app_.end();
 }
 
+// The model brought up to the game clock: a move held back, a replay's input and the ticks,
+// each at its own time.
+void SdlBackend::catch_up()
+{
+    const std::uint64_t wall = wall_();
+    drop_stall(wall);
+    const std::int64_t now = game_time(wall);
+    pass_held_move_due_by(now);
+    while (feed_ && !app_.ended()) {
+        const auto t = feed_->next_at();
+        if (!t || *t > now) break;
+        if (*t > app_.now()) app_.advance_to(*t);
+        if (!app_.ended()) feed_->give_next();
+    }
+    if (!app_.ended()) app_.advance_to(now);
+}
+
 void SdlBackend::pump()
 {
     SDL_Event e;
     while (!app_.ended() && SDL_PollEvent(&e)) handle(e);
     if (app_.ended()) return;
-    if (!paused()) app_.advance_to(clock(), true);
+    if (!paused()) catch_up();
     if (!app_.ended()) redraw();
 }
 
@@ -593,12 +724,21 @@ void SdlBackend::run()
         pump();
         if (app_.ended()) break;
 
-        // While paused nothing is due: the loop sleeps until the player comes back.
-        const auto due = paused() ? std::nullopt : app_.next_due();
+        // Until the next tick, the move held back or the replay's next input; while paused
+        // nothing is due: the loop sleeps until the player comes back.
+        std::optional<std::int64_t> due;
+        if (!paused()) {
+            due = app_.next_due();
+            const auto sooner = [&due](std::optional<std::int64_t> t) {
+                if (t && (!due || *t < *due)) due = t;
+            };
+            sooner(moves_.due());
+            if (feed_) sooner(feed_->next_at());
+        }
         SDL_Event e;
         int got = 0;
         if (due) {
-            const std::int64_t wait = std::clamp<std::int64_t>(*due - clock(), 0, INT_MAX);
+            const std::int64_t wait = std::clamp<std::int64_t>((*due - clock() + speed_ - 1) / speed_, 0, INT_MAX);
             got = SDL_WaitEventTimeout(&e, static_cast<int>(wait));
         } else {
             got = SDL_WaitEvent(&e);

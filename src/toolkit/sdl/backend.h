@@ -7,10 +7,18 @@
 //   ... build the forms, load the start-up window ...
 //   backend.run();                      // until the application ends
 //
-// Timing: the loop sleeps in SDL_WaitEventTimeout until the next timer is due or input
-// comes; input events are latched one by one, each after the ticks due before it; after
-// a stall the timers tick once and keep their phase. Nothing is drawn unless a window's
-// model reports damage, and then only the damaged rectangles.
+// Timing: everything the model sees happens at a time on the game clock (game_clock.h), in
+// whole milliseconds. The loop sleeps in SDL_WaitEventTimeout until the next timer is due or
+// input comes; input events are latched one by one, each after every tick due by its time.
+// No tick is ever skipped: after a stall (a suspend, a loop held up) the game clock does not
+// count what the timers fell behind beyond max_stall_ms, so they catch up at most that much.
+// The pointer reaches the model in whole field pixels, its moves merged (move_gate.h). So
+// the model's input and its ticks come in an order the headless driver can play again.
+// Nothing is drawn unless a window's model reports damage, and then only the damaged
+// rectangles.
+//
+// A replay (set_input_feed): the model's input comes from the feed, at its times; the
+// player's mouse reaches nothing, and closing a window or Esc ends the program at once.
 //
 // Windows: created on first show, centred; the play field is sizable, the others fixed.
 // A window whose design does not fit the screen's usable area opens scaled down, aspect
@@ -32,12 +40,14 @@
 #include "toolkit/sdl/game_clock.h"
 #include "toolkit/sdl/geometry.h"
 #include "toolkit/sdl/handles.h"
+#include "toolkit/sdl/move_gate.h"
 #include "toolkit/sdl/overlay.h"
 #include "toolkit/sdl/scaler.h"
 #include "toolkit/sdl/shell.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -61,6 +71,21 @@ public:
     SdlSession& operator=(const SdlSession&) = delete;
 };
 
+// Input from elsewhere than the player: a recorded run played again.
+class InputFeed {
+public:
+    virtual ~InputFeed() = default;
+    // Game time of the next input; nullopt when none is left.
+    virtual std::optional<std::int64_t> next_at() const = 0;
+    // Gives the model that input: the clock stands at its time, every tick due by then has run.
+    virtual void give_next() = 0;
+};
+
+// A stall counts up to this much of game time; the rest is not counted.
+inline constexpr std::int64_t max_stall_ms = 250;
+// Pointer moves reach the model at most this often (move_gate.h).
+inline constexpr std::int64_t move_interval_ms = 50;
+
 class SdlBackend : public Backend {
 public:
     SdlBackend(Application& app, FontLibrary& fonts, std::filesystem::path icons_dir);
@@ -81,8 +106,9 @@ public:
     void form_shown(Form& f) override;
     void form_hidden(Form& f) override;
 
-    // Milliseconds on the game clock: wall time since the back end began, less the time
-    // spent paused. Everything the model sees happens at a time on this clock.
+    // Milliseconds on the game clock: wall time since the back end began, less the time spent
+    // paused and stalls beyond what a stall may count, times a replay's speed. Everything the
+    // model sees happens at a time on this clock.
     std::int64_t clock() const;
 
     // The program around the game (may be null): told of pauses, asked for overlays.
@@ -97,6 +123,14 @@ public:
     bool paused() const { return clock_.paused(); }
     // Pauses or resumes play; pausing does nothing unless the game window is shown.
     void set_paused(bool on);
+
+    // From here on the model's input comes from `feed` (not owned), at `speed` times real time.
+    void set_input_feed(InputFeed* feed, int speed = 1);
+    // Draws a small arrow at field point x, y of window `f` (a replay's pointer).
+    void show_pointer(Form& f, int x, int y);
+
+    // For tests: the wall clock in milliseconds (SDL's by default).
+    void set_wall_clock(std::function<std::uint64_t()> wall);
 
     // For tests and benchmarks: the window of a form (null before its first show), and
     // how many rectangles and pixels have been drawn so far.
@@ -120,6 +154,13 @@ private:
     bool is_game(const FormWindow& w) const;
     void toggle_fullscreen(FormWindow& w);
     void note_place(FormWindow& w);
+    void handle_during_replay(const SDL_Event& e);
+    std::int64_t game_time(std::uint64_t wall) const;
+    void drop_stall(std::uint64_t wall);
+    void catch_up();
+    void pass_held_move_due_by(std::int64_t t);
+    void pass_move(const MoveGate::Move& m);
+    void paint_pointer(SDL_Surface& target, const IRect& clip) const;
     void redraw();
     void draw(FormWindow& w, bool all, const std::vector<RectF>& damage);
     void present_all(FormWindow& w);
@@ -132,6 +173,14 @@ private:
     Compositor compositor_;
     Overlay overlay_;
     std::vector<std::unique_ptr<FormWindow>> windows_;
+    std::function<std::uint64_t()> wall_;
+    int speed_ = 1;
+    MoveGate moves_{move_interval_ms};
+    InputFeed* feed_ = nullptr;
+    struct Pointer {
+        Form* form = nullptr;
+        int x = 0, y = 0;
+    } pointer_;
     GameClock clock_;
     Shell* shell_ = nullptr;
     Form* game_form_ = nullptr;

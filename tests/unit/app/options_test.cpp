@@ -50,10 +50,17 @@ TEST(CommandLine, HelpAndVersionAnswerOnStdoutAndAMistakeOnStderrWithStatus2)
         const char* err;  // the start of what goes to stderr
     } cases[] = {
         {{}, std::nullopt, "", ""},
-        {{"--help"}, 0, "Usage: tarvik [--help] [--version]\n", ""},
+        {{"--help"},
+         0,
+         "Usage: tarvik [--help] [--version] [--record FILE] [--replay FILE|last|best] [--speed 1|2|4]\n",
+         ""},
         {{"--version"}, 0, "tarvik ", ""},
         {{"--help", "--version"}, 0, "Usage: ", ""},
-        {{"--fullscreen"}, 2, "", "tarvik: unknown option '--fullscreen'\nUsage: tarvik [--help] [--version]\n"},
+        {{"--fullscreen"},
+         2,
+         "",
+         "tarvik: unknown option '--fullscreen'\nUsage: tarvik [--help] [--version] [--record FILE] [--replay "
+         "FILE|last|best] [--speed 1|2|4]\n"},
     };
     for (const Case& c : cases) {
         std::ostringstream out, err;

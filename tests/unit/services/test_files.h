@@ -57,6 +57,18 @@ public:
         return out;
     }
 
+    // Every path under `dir`, relative to it, sorted (none when it does not exist).
+    static std::vector<std::string> names_under(const std::filesystem::path& dir)
+    {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            out.push_back(std::filesystem::relative(it->path(), dir).string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
 private:
     std::filesystem::path path_;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,57 @@ TEST_F(Field, HiddenWindowTakesNoInput)
     app.mouse_up(form, 600, 500, tk::LeftButton);
     app.mouse_move(form, 600, 500, 1);
     EXPECT_TRUE(log.empty());
+}
+
+// What a recording of the run sees: every input that can reach a handler, before the handlers
+// run, at the clock's time; nothing that cannot.
+TEST_F(Field, TheWatcherIsToldEveryInputThatCanReachAHandlerFirst)
+{
+    struct Watcher : tk::InputWatcher {
+        std::vector<std::string>& log;
+        explicit Watcher(std::vector<std::string>& l) : log(l) {}
+        void input_taken(const tk::Input& in, std::int64_t at) override
+        {
+            static const char* kinds[] = {"Down", "DoubleDown", "Up", "Move", "Close"};
+            log.push_back("told " + std::string(kinds[static_cast<int>(in.kind)]) + " " + in.form->name() + " " +
+                          std::to_string(static_cast<int>(in.x)) + "," + std::to_string(static_cast<int>(in.y)) + " " +
+                          std::to_string(in.button) + " @" + std::to_string(at));
+        }
+    } watcher(log);
+    app.set_input_watcher(&watcher);
+    label.on_mouse_move = nullptr;
+    form.on_unload = [this] { log.push_back("unload"); };
+    app.advance_to(40);
+
+    struct Step {
+        std::function<void()> input;
+        std::vector<std::string> expect;
+    };
+    const Step steps[] = {
+        {[&] { app.mouse_down(form, 10, 700, tk::RightButton); },
+         {"told Down play field 10,700 2 @40", "field down 2"}},
+        {[&] { app.mouse_up(form, 10, 700, tk::RightButton); }, {"told Up play field 10,700 2 @40"}},
+        {[&] { app.mouse_move(form, 600, 100, 2); }, {"told Move play field 600,100 2 @40", "ship move 2"}},
+        {[&] { app.mouse_move(form, 10, 700, 2); }, {}},  // bare sea: no handler to reach
+        {[&] { app.mouse_move(form, 20, 20, 0); }, {}},   // a control with no move handler
+        {[&] { app.mouse_down(form, 600, 500, tk::LeftButton, true); },
+         {"told DoubleDown play field 600,500 1 @40", "plane double click"}},
+        {[&] { app.mouse_down(form, 600, 500, tk::RightButton, true); },  // no double click but the left's
+         {"told Down play field 600,500 2 @40", "plane down 2"}},
+        {[&] { app.close(form); }, {"told Close play field 0,0 0 @40", "unload"}},
+        {[&] { app.mouse_down(form, 600, 500, tk::LeftButton); }, {}},  // the window is gone
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        log.clear();
+        steps[i].input();
+        EXPECT_EQ(log, steps[i].expect) << "step " << i;
+    }
+
+    app.set_input_watcher(nullptr);
+    form.show();
+    log.clear();
+    app.mouse_down(form, 10, 700, tk::LeftButton);
+    EXPECT_EQ(log, std::vector<std::string>{"field down 1"}) << "told after the watcher left";
 }
 
 TEST(PictureBoxChildren, ButtonIsHitThroughItsBoxOffset)

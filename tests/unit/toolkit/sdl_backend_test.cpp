@@ -3,10 +3,12 @@
 #include "toolkit/sdl/backend.h"
 #include "toolkit/sdl/compositor.h"
 #include "toolkit/sdl/geometry.h"
+#include "toolkit/sdl/move_gate.h"
 #include "toolkit/sdl/scaler.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -303,6 +305,42 @@ TEST_F(Composition, StretchedSpritesFillTheirBoxAndNaturalOnesTakeThePictureSize
     EXPECT_EQ(pixel(*s, 99, 40), 0x00C0C0u);
 }
 
+// ---------------------------------------------------------------- pointer moves
+
+TEST(MoveGate, PassesAChangeAtOnceAtMostEveryIntervalAndHoldsTheLatestBackMeanwhile)
+{
+    Form* a = reinterpret_cast<Form*>(0x10);
+    Form* b = reinterpret_cast<Form*>(0x20);
+    struct Step {
+        const char* what;
+        std::int64_t t;
+        MoveGate::Move move;
+        bool passed;                      // passed on at once
+        std::optional<std::int64_t> due;  // a move held back after it, due then
+    };
+    const Step steps[] = {
+        {"the first move", 100, {a, 10, 10, 0}, true, std::nullopt},
+        {"too soon: held", 110, {a, 11, 10, 0}, false, 140},
+        {"too soon: replaces it", 139, {a, 12, 10, 0}, false, 140},
+        {"back where the last passed one was: nothing", 139, {a, 10, 10, 0}, false, std::nullopt},
+        {"the interval is up", 140, {a, 13, 10, 0}, true, std::nullopt},
+        {"the same point and buttons: nothing", 500, {a, 13, 10, 0}, false, std::nullopt},
+        {"the buttons changed", 500, {a, 13, 10, 2}, true, std::nullopt},
+        {"another window, too soon", 510, {b, 13, 10, 2}, false, 540},
+    };
+    MoveGate gate(40);
+    for (const Step& s : steps) {
+        EXPECT_EQ(gate.offer(s.move, s.t), s.passed) << s.what;
+        EXPECT_EQ(gate.due(), s.due) << s.what;
+    }
+    const auto held = gate.take(545);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(*held, (MoveGate::Move{b, 13, 10, 2}));
+    EXPECT_FALSE(gate.take(545));
+    EXPECT_FALSE(gate.offer({b, 14, 10, 2}, 584)) << "the interval counts from the held move's passing";
+    EXPECT_EQ(gate.due(), 585);
+}
+
 // ---------------------------------------------------------------- the back end
 
 class Backend_ : public ::testing::Test {
@@ -418,6 +456,156 @@ TEST_F(Backend_, CloseRunsTheUnloadHandler)
     EXPECT_EQ(unloads, 1);
     EXPECT_FALSE(form.visible());
     EXPECT_TRUE(app.ended()) << "no window left: the program is over";
+}
+
+// ---------------------------------------------------------------- time and the order of input
+
+// Every input the model takes, in order, with the model's time; ticks of a timer too.
+struct Told : InputWatcher {
+    std::vector<std::string> log;
+    const Application* app = nullptr;
+    void input_taken(const Input& in, std::int64_t at) override
+    {
+        static const char* kinds[] = {"down", "dbldown", "up", "move", "close"};
+        const bool whole = in.x == std::floor(in.x) && in.y == std::floor(in.y);
+        log.push_back(std::string(kinds[static_cast<int>(in.kind)]) + (whole ? "" : " (not whole)") + " " +
+                      std::to_string(in.x) + "," + std::to_string(in.y) + " " + std::to_string(in.button) + " @" +
+                      std::to_string(at));
+    }
+};
+
+class Timing : public Backend_ {
+protected:
+    Timing()
+    {
+        backend.set_wall_clock([this] { return wall; });
+        app.set_input_watcher(&told);
+    }
+    void motion(int x, int y, Uint32 state = 0)
+    {
+        SDL_Event m{};
+        m.type = SDL_MOUSEMOTION;
+        m.motion.windowID = SDL_GetWindowID(backend.window_of(form));
+        m.motion.x = x;
+        m.motion.y = y;
+        m.motion.state = state;
+        SDL_PushEvent(&m);
+    }
+    std::uint64_t wall = 5'000'000;  // far from SDL's own clock: an event's stamp never runs ahead of it
+    Told told;
+};
+
+TEST_F(Timing, AStallIsCountedUpTo250msAndNoTickIsSkipped)
+{
+    Timer tick(app, "tick", 1, 80, true);
+    std::vector<std::int64_t> ticks;
+    tick.on_tick = [&] { ticks.push_back(app.now()); };
+    form.show();
+    wall += 80;
+    backend.pump();
+    wall += 10'000;  // the loop held up for ten seconds
+    backend.pump();
+    EXPECT_EQ(backend.clock(), 80 + 80 + 250) << "the next tick was due at 160; the stall counts 250 ms past it";
+    wall += 80;
+    backend.pump();
+    EXPECT_EQ(ticks, (std::vector<std::int64_t>{80, 160, 240, 320, 400, 480}));
+    EXPECT_EQ(backend.clock(), 490);
+}
+
+TEST_F(Timing, MovesAreMergedInWholeFieldPixelsAndAPressFollowsTheMoveBeforeIt)
+{
+    form.show();
+    backend.pump();
+    // The dummy display scales the play field to 1008 x 604: window pixels are not field pixels.
+    motion(472, 400);
+    motion(473, 401);
+    motion(475, 402);  // the last of three in one moment: held back
+    backend.pump();
+    EXPECT_EQ(told.log, (std::vector<std::string>{"move 599.000000,508.000000 0 @0"}));
+    wall += move_interval_ms - 1;
+    backend.pump();
+    EXPECT_EQ(told.log.size(), 1u) << "passed on before its time";
+    wall += 1;
+    backend.pump();
+    ASSERT_EQ(told.log.size(), 2u);
+    EXPECT_EQ(told.log[1], "move 603.000000,511.000000 0 @50");
+
+    motion(475, 402);  // not moved: nothing
+    wall += 100;
+    backend.pump();
+    EXPECT_EQ(told.log.size(), 2u);
+
+    motion(480, 402, SDL_BUTTON_RMASK);                          // passed at once: the interval is up
+    motion(490, 402, SDL_BUTTON_RMASK);                          // held back ...
+    push_button(SDL_MOUSEBUTTONUP, 490, 402, SDL_BUTTON_RIGHT);  // ... and passed on before the release
+    backend.pump();
+    EXPECT_EQ(std::vector<std::string>(told.log.begin() + 2, told.log.end()),
+              (std::vector<std::string>{"move 610.000000,511.000000 2 @150", "move 622.000000,511.000000 2 @150",
+                                        "up 622.000000,511.000000 2 @150"}));
+    EXPECT_EQ(moves.size(), 4u) << "every move told reached the sprite's handler";
+}
+
+// A replay: the feed's input at its times; the player's reaches nothing.
+struct Feed : InputFeed {
+    Application& app;
+    Form& form;
+    std::vector<std::int64_t> times;
+    std::size_t next = 0;
+    Feed(Application& a, Form& f, std::vector<std::int64_t> t) : app(a), form(f), times(std::move(t)) {}
+    std::optional<std::int64_t> next_at() const override
+    {
+        return next < times.size() ? std::optional<std::int64_t>(times[next]) : std::nullopt;
+    }
+    void give_next() override
+    {
+        EXPECT_EQ(app.now(), times[next]);
+        ++next;
+        app.mouse_down(form, 10, 10, RightButton);
+    }
+};
+
+TEST_F(Timing, AReplayFeedsItsInputAtItsTimesAndThePlayerReachesNothing)
+{
+    Timer tick(app, "tick", 1, 100, true);
+    std::vector<std::string> order;
+    tick.on_tick = [&] { order.push_back("tick @" + std::to_string(app.now())); };
+    form.on_mouse_down = [&](const MouseArgs&) { order.push_back("down @" + std::to_string(app.now())); };
+    Feed feed(app, form, {50, 100, 100, 230});
+    backend.set_input_feed(&feed, 2);
+    form.show();
+    backend.pump();
+    push_button(SDL_MOUSEBUTTONDOWN, 100, 100, SDL_BUTTON_LEFT);  // the player's: nothing
+    wall += 60;                                                   // twice as fast: 120 ms of game time
+    backend.pump();
+    EXPECT_EQ(order, (std::vector<std::string>{"down @50", "tick @100", "down @100", "down @100"}));
+    wall += 60;
+    backend.pump();
+    EXPECT_EQ(order.back(), "down @230");
+    EXPECT_EQ(order.size(), 6u);  // and the tick at 200
+
+    SDL_Event esc{};
+    esc.type = SDL_KEYDOWN;
+    esc.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&esc);
+    backend.pump();
+    EXPECT_TRUE(app.ended());
+    EXPECT_EQ(unloads, 0) << "ending a replay runs no handler";
+}
+
+TEST_F(Timing, ClosingAWindowEndsAReplayWithoutItsHandler)
+{
+    Feed feed(app, form, {});
+    backend.set_input_feed(&feed);
+    form.show();
+    backend.pump();
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    e.window.windowID = SDL_GetWindowID(backend.window_of(form));
+    SDL_PushEvent(&e);
+    backend.pump();
+    EXPECT_TRUE(app.ended());
+    EXPECT_EQ(unloads, 0);
 }
 
 }  // namespace

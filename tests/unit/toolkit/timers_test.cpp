@@ -99,14 +99,14 @@ TEST_F(Clock, HandlersSeeTheTimeOfTheirOwnTick)
     EXPECT_EQ(app.now(), 700);
 }
 
-TEST_F(Clock, RealClockStallTicksOnceAndKeepsPhase)
+TEST_F(Clock, EveryTickRunsInOrderHoweverFarBehind)
 {
+    // The headless driver and a replay jump the clock far ahead: no tick may be skipped.
     tk::Timer t(app, "T", 1, 80, true);
     record(t);
-    app.advance_to(80, true);
-    app.advance_to(5000, true);  // a dragged window: 61 periods late
-    app.advance_to(5040, true);
-    EXPECT_EQ(log, (std::vector<std::string>{"T@80", "T@4960", "T@5040"}));
+    app.advance_to(80);
+    app.advance_to(400);
+    EXPECT_EQ(log, (std::vector<std::string>{"T@80", "T@160", "T@240", "T@320", "T@400"}));
 }
 
 TEST_F(Clock, NothingRunsAfterTheEnd)

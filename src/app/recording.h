@@ -1,0 +1,127 @@
+// A run of the real game written down as a tarvik-sim script, so that the driver plays it
+// again to the same state:
+//
+//   # TARVIK: one run of the game, recorded as a tarvik-sim script
+//   # written by: tarvik 1.0.0
+//   # date: 2025-05-01T18:02:11Z
+//   # best score at load: 120
+//   2031 down WINDOW 516 668 1          (each window by its name in text_names.h)
+//   2094 up WINDOW 516 668 1
+//   ...
+//   61950 close WINDOW
+//   # end {"t":61950,"vars":{...},...,"ended":true}
+//
+// Every input the model takes is one line, at the game-clock time it took it (see
+// tk::InputWatcher); a second press of a double click is a `dbldown` line. The last line is the
+// state at the end of the run, as the driver's dump prints it then; its "sounds" are the
+// commands sent at that last moment (the closing handler's), its "hiscore_writes" every value
+// saved in the run.
+//
+// The lines go to each file as they come (see svc::GrowingFile: a crash leaves the part so
+// far); finish() puts every file in place whole.
+#pragma once
+
+#include "app/assembly.h"
+#include "app/dump.h"
+#include "services/recording_file.h"
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+// The recordings kept in the player's data folder, beside the hi-score file.
+inline constexpr std::string_view last_run_name = "last-run.script";
+inline constexpr std::string_view best_run_name = "best-run.script";
+
+// The header's line that says which best score the run read at load.
+inline constexpr std::string_view best_at_load_label = "# best score at load: ";
+// The end line's beginning.
+inline constexpr std::string_view end_label = "# end ";
+
+// The best score as the game sees it: what it read at load, and every value it saved.
+class NotedBestScore final : public play::BestScore {
+public:
+    explicit NotedBestScore(play::BestScore& inner) : inner_(inner) {}
+    std::int32_t load() override;
+    void save(std::int32_t best) override;
+
+    std::optional<std::int32_t> loaded;
+    std::vector<std::string> writes;  // value texts, as the driver's dump lists them
+
+private:
+    play::BestScore& inner_;
+};
+
+// The sound commands, those sent at the latest moment kept aside.
+class NotedMedia final : public MediaCommands {
+public:
+    NotedMedia(MediaCommands& inner, const tk::Application& app) : inner_(inner), app_(app) {}
+    int send(std::string_view command, char* reply, std::size_t reply_length) override;
+    // The commands sent at time `t`, if it is the latest moment any was sent.
+    const CommandLog& sent_at(std::int64_t t) const { return t == latest_at_ ? latest_ : none_; }
+
+private:
+    MediaCommands& inner_;
+    const tk::Application& app_;
+    std::int64_t latest_at_ = -1;
+    CommandLog latest_;
+    CommandLog none_;
+};
+
+// One input as a script line, its line end included: "1500 down Form1 10 700 2\n".
+std::string input_line(const tk::Input& input, std::int64_t at, std::string_view window);
+// The header lines.
+std::string recording_header(std::string_view program, std::time_t date, std::int32_t best_at_load);
+
+class RunRecorder final : public tk::InputWatcher {
+public:
+    // `best` and `media` are those the game was put together with.
+    RunRecorder(tk::Application& app, Assembly& game, NotedBestScore& best, NotedMedia& media)
+        : app_(app), game_(game), best_(best), media_(media)
+    {}
+    // Finishes the recording if that is not done yet.
+    ~RunRecorder() override;
+    RunRecorder(const RunRecorder&) = delete;
+    RunRecorder& operator=(const RunRecorder&) = delete;
+
+    // Records into this file too (before start()).
+    void add_file(std::unique_ptr<svc::GrowingFile> file) { files_.push_back(std::move(file)); }
+    // The data folder whose last run's recording this is (a file added as `last_run_name` in
+    // it): at the end, the recording is kept as the best run's too if this run set the stored best.
+    void keep_best_in(std::filesystem::path data_dir) { data_dir_ = std::move(data_dir); }
+    bool recording() const { return !files_.empty(); }
+
+    // Writes the header (after the game's load); from here on every input the model takes is
+    // written down.
+    void start();
+    void input_taken(const tk::Input& input, std::int64_t at) override;
+
+    // The end line (the state now), then each file put in place, and the best run's kept.
+    // Once only; nothing is written after. Returns the files put in place.
+    std::vector<std::filesystem::path> finish();
+
+private:
+    void write(std::string_view text);
+    tk::Application& app_;
+    Assembly& game_;
+    NotedBestScore& best_;
+    NotedMedia& media_;
+    std::vector<std::unique_ptr<svc::GrowingFile>> files_;
+    std::optional<std::filesystem::path> data_dir_;
+    bool started_ = false;
+};
+
+// At the end of a run whose recording was put in place as the last run's in `data_dir`: when
+// the run set the stored best score (it scored more than it read at load, and the stored best
+// is now its best), that recording is kept as the best run's too. False when it was not kept.
+bool keep_if_best(const std::filesystem::path& data_dir, std::int32_t best_at_load, std::int32_t run_best,
+                  std::int32_t stored_now);
+
+}  // namespace app

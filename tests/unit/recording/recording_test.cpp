@@ -1,0 +1,341 @@
+// A run written down and read back: the script lines, the header and the end line, a whole
+// run on the model played again to the same state, the kept best run, and the command line.
+#include "app/recording.h"
+#include "app/replay.h"
+#include "app/replay_options.h"
+#include "app/text_names.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using svc_test::read_file;
+using svc_test::TempDir;
+using svc_test::write_file;
+
+// ---------------------------------------------------------------- lines
+
+TEST(RecordingLines, EachInputIsOneScriptLine)
+{
+    using K = tk::Input::Kind;
+    struct Case {
+        tk::Input input;
+        std::int64_t at;
+        const char* line;
+    } cases[] = {
+        {{K::Down, nullptr, 10, 700, 2}, 1500, "1500 down W 10 700 2\n"},
+        {{K::DoubleDown, nullptr, 613, 650, 1}, 0, "0 dbldown W 613 650\n"},
+        {{K::Up, nullptr, 1279, 767, 4}, 99, "99 up W 1279 767 4\n"},
+        {{K::Move, nullptr, 0, 0, 7}, 10000000000, "10000000000 move W 0 0 7\n"},
+        {{K::Close, nullptr, 0, 0, 0}, 61950, "61950 close W\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(app::input_line(c.input, c.at, "W"), c.line);
+}
+
+TEST(RecordingLines, TheHeaderSaysWhatWroteItWhenAndTheBestScoreReadAtLoad)
+{
+    const std::string h = app::recording_header("tarvik 9.9", 86400 * 365, -5);
+    EXPECT_EQ(h,
+              "# TARVIK: one run of the game, recorded as a tarvik-sim script\n"
+              "# written by: tarvik 9.9\n"
+              "# date: 1971-01-01T00:00:00Z\n"
+              "# best score at load: -5\n");
+    std::string why;
+    const auto r = app::parse_recording(h + "5 close Form11\n", why);
+    ASSERT_TRUE(r) << why;
+    EXPECT_EQ(r->best_at_load, -5);
+    EXPECT_FALSE(r->end);
+}
+
+// ---------------------------------------------------------------- reading back
+
+TEST(ReadingRecordings, AValidScriptWithItsHeaderAndEnd)
+{
+    std::string why;
+    const auto r = app::parse_recording(
+        "# best score at load: 120\n"
+        "10 down Form11 516 668 1\n"
+        "20 up Form11 516 668 1\n"
+        "30 dbldown Form1 600 600\n"
+        "# end {\"t\":4000,\"vars\":{}}\n",
+        why);
+    ASSERT_TRUE(r) << why;
+    EXPECT_EQ(r->best_at_load, 120);
+    EXPECT_EQ(r->end, 4000);
+    ASSERT_EQ(r->lines.size(), 3u);
+    EXPECT_EQ(r->lines[2].verb, app::Verb::DblDown);
+    EXPECT_EQ(r->lines[2].line, 4);
+
+    const auto plain = app::parse_recording("0 click Form11 516 668\n", why);
+    ASSERT_TRUE(plain) << "a script written by hand plays too: " << why;
+    EXPECT_EQ(plain->best_at_load, 0);
+}
+
+TEST(ReadingRecordings, DamagedOnesAreRefusedWithTheLineThatSaysWhy)
+{
+    struct Case {
+        const char* text;
+        const char* why;
+    } cases[] = {
+        {"", "it is empty"},
+        {"# just a comment\n\n", "it holds no input and no end"},
+        {"5 dump\n", "it holds no input and no end"},
+        {"10 click Form11 516 668\n5 click Form11 516 668\n", "line 2: the time goes back from 10 to 5"},
+        {"# h\n10 dbldown Form1 600 600 1\n", "line 2: 'dbldown' takes 3 fields after it, not 4"},
+        {"10 down Form1 600 600 1\n20 down Form1 60", "line 2: 'down' takes 4 fields after it, not 2"},
+        {"10 warp Form1\n", "line 1: unknown verb 'warp'"},
+        {"# best score at load: lots\n10 close Form1\n", "line 1: the best score at load is not a number"},
+        {"10 close Form1\n# end {\"vars\":{}}\n", "line 2: the end line holds no state with a time"},
+        {"10 close Form1\n# end garbage\n", "line 2: the end line holds no state with a time"},
+        {"10 close Form1\n# end {\"t\":9,\"vars\":{}}\n", "the end line's time 9 comes before its last input"},
+        {"\x7f"
+         "ELF\x01\x01\x01\0\0\0",
+         "line 1: "},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_FALSE(app::parse_recording(c.text, why)) << c.text;
+        EXPECT_EQ(why.rfind(c.why, 0), 0u) << c.text << " -> " << why;
+    }
+    std::string why;
+    const std::string long_line = "10 close Form1 " + std::string(5000, ' ') + "\n";
+    EXPECT_FALSE(app::parse_recording(long_line, why));
+    EXPECT_EQ(why, "line 1: the line is longer than 4096 bytes");
+}
+
+// ---------------------------------------------------------------- a whole run, played again
+
+struct NoMedia : app::MediaCommands {
+    int send(std::string_view, char*, std::size_t) override { return 0; }
+};
+
+struct StoredBest : play::BestScore {
+    std::int32_t value = 0;
+    std::int32_t load() override { return value; }
+    void save(std::int32_t best) override { value = std::max(value, best); }
+};
+
+// The game on the model alone, on virtual time, as the driver runs it.
+struct Headless {
+    explicit Headless(play::BestScore& best) : game(app, dirs(), media, best) {}
+    static app::AssetDirs dirs()
+    {
+        app::AssetDirs d = app::asset_dirs(std::filesystem::path(TARVIK_PICTURES_DIR).parent_path());
+        d.decode = tk::check_gif_file;
+        return d;
+    }
+    // The dump's text up to its sounds (what a replay must reach).
+    std::string state()
+    {
+        std::string s;
+        app::OutputBuffer out(s);
+        app::write_dump(out, app.now(), game, app::CommandLog{}, {}, app.ended());
+        out.flush();
+        return s.substr(0, s.find(",\"sounds\":"));
+    }
+    tk::Application app;
+    NoMedia media;
+    app::Assembly game;
+};
+
+TEST(RecordedRun, PlaysAgainToTheEndLinesState)
+{
+    TempDir dir;
+    StoredBest stored;
+    stored.value = 35;
+    std::string recorded_state;
+    {
+        app::NotedBestScore best(stored);
+        NoMedia quiet;
+        Headless run(best);
+        app::NotedMedia media(quiet, run.app);
+        app::RunRecorder recorder(run.app, run.game, best, media);
+        std::string why;
+        auto file = svc::GrowingFile::create(dir / "run.script", why);
+        ASSERT_TRUE(file) << why;
+        recorder.add_file(std::move(file));
+        run.game.start();
+        recorder.start();
+        screens::Screens& s = run.game.screens;
+        tk::Form& field = s.play_field.form;
+        const std::vector<std::pair<std::int64_t, std::function<void()>>> steps = {
+            {1234, [&] { run.app.mouse_down(s.title.form, 516, 668, tk::LeftButton); }},
+            {1290, [&] { run.app.mouse_up(s.title.form, 516, 668, tk::LeftButton); }},
+            {1900, [&] { run.app.mouse_down(field, 10, 700, tk::RightButton); }},  // steer right
+            {1950, [&] { run.app.mouse_up(field, 10, 700, tk::RightButton); }},
+            {2600, [&] { run.app.mouse_down(field, 10, 700, tk::LeftButton); }},  // and back
+            {2600, [&] { run.app.mouse_up(field, 10, 700, tk::LeftButton); }},
+            {3001, [&] { run.app.mouse_down(field, 600, 600, tk::LeftButton); }},  // a double click on the plane
+            {3002, [&] { run.app.mouse_up(field, 600, 600, tk::LeftButton); }},
+            {3090, [&] { run.app.mouse_down(field, 600, 600, tk::LeftButton, true); }},
+            {3100, [&] { run.app.mouse_up(field, 600, 600, tk::LeftButton); }},
+            {3300, [&] { run.app.mouse_down(field, 300, 400, tk::RightButton); }},  // a right drag over the ship
+            {3340, [&] { run.app.mouse_move(field, 320, 420, tk::RightButton); }},
+            {3380, [&] { run.app.mouse_move(field, 360, 430, tk::RightButton); }},
+            {3390, [&] { run.app.mouse_up(field, 360, 430, tk::RightButton); }},
+            {5000, [&] { run.app.close(field); }},
+        };
+        for (const auto& [t, input] : steps) {
+            run.app.advance_to(t);
+            input();
+        }
+        ASSERT_TRUE(run.app.ended());
+        recorded_state = run.state();
+        EXPECT_EQ(recorder.finish(), std::vector<std::filesystem::path>{dir / "run.script"});
+        EXPECT_EQ(best.writes.size(), 1u);
+    }
+
+    std::string why;
+    const auto rec = app::read_recording(dir / "run.script", why);
+    ASSERT_TRUE(rec) << why;
+    EXPECT_EQ(rec->best_at_load, 35);
+    EXPECT_EQ(rec->end, 5000);
+    const std::string text = *read_file(dir / "run.script");
+    EXPECT_NE(text.find("\n3090 dbldown Form1 600 600\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n3340 move Form1 320 420 2\n"), std::string::npos) << text;
+    const std::string end_line = text.substr(text.rfind("# end "));
+    EXPECT_EQ(end_line.substr(6, recorded_state.size()), recorded_state) << "the end line is the state at the end";
+    EXPECT_NE(end_line.find("\"hiscore_writes\":[\" 46\"],\"ended\":true}\n"), std::string::npos) << end_line;
+
+    app::RecordedBestScore replay_best(rec->best_at_load);
+    Headless again(replay_best);
+    again.game.start();
+    for (const app::ScriptLine& l : rec->lines) {
+        again.app.advance_to(l.t);
+        app::give_input(again.app, again.game.screens, l);
+    }
+    EXPECT_EQ(again.state(), recorded_state);
+    EXPECT_NE(recorded_state.find("\"PlaneDx\":30"), std::string::npos) << "the drag steered right: " << recorded_state;
+}
+
+// ---------------------------------------------------------------- the kept best run
+
+TEST(KeptRecordings, TheLastRunBecomesTheBestRunOnlyWhenItSetTheStoredBest)
+{
+    struct Case {
+        std::int32_t loaded, run_best, stored_now;
+        bool kept;
+    } cases[] = {
+        {100, 150, 150, true},   // a new best, stored
+        {100, 100, 100, false},  // no better than what it read
+        {100, 150, 170, false},  // another game stored more meanwhile
+        {100, 150, 100, false},  // the store failed
+        {0, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        write_file(dir / "last-run.script", "10 close Form11\n");
+        write_file(dir / "best-run.script", "old best\n");
+        EXPECT_EQ(app::keep_if_best(dir.path(), c.loaded, c.run_best, c.stored_now), c.kept);
+        EXPECT_EQ(read_file(dir / "best-run.script"), c.kept ? "10 close Form11\n" : "old best\n");
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"best-run.script", "last-run.script"}));
+    }
+}
+
+// ---------------------------------------------------------------- the command line
+
+TEST(ReplayOptions, TheOptionsAndTheirMistakes)
+{
+    struct Case {
+        std::vector<const char*> args;
+        const char* error;  // "" when fine
+        const char* record;
+        const char* replay;
+        int speed;
+    } cases[] = {
+        {{}, "", nullptr, nullptr, 1},
+        {{"--record", "a.script"}, "", "a.script", nullptr, 1},
+        {{"--record=a b.script"}, "", "a b.script", nullptr, 1},
+        {{"--replay", "best", "--speed", "4"}, "", nullptr, "best", 4},
+        {{"--speed=2", "--replay=last"}, "", nullptr, "last", 2},
+        {{"--replay"}, "option '--replay' needs a value (FILE|last|best)", nullptr, nullptr, 1},
+        {{"--record="}, "--record needs a value", nullptr, nullptr, 1},
+        {{"--speed", "3", "--replay", "x"}, "--speed takes 1, 2 or 4, not 3", nullptr, nullptr, 1},
+        {{"--speed", "2"}, "--speed is for a replay (--replay)", nullptr, nullptr, 1},
+        {{"--record", "a", "--replay", "b"},
+         "--record and --replay do not go together: a replay writes nothing",
+         nullptr,
+         nullptr,
+         1},
+        {{"--replay", "a", "--replay", "b"}, "option '--replay' is given twice", nullptr, nullptr, 1},
+        {{"--fullscreen"}, "unknown option '--fullscreen'", nullptr, nullptr, 1},
+        {{"game.script"}, "unexpected argument 'game.script'", nullptr, nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        // The command line's own mistakes first, then what the recording options say together.
+        const app::ParsedCommandLine parsed = app::parse_command_line(c.args);
+        std::string error = parsed.error;
+        const app::ReplayOptions o =
+            error.empty() ? app::replay_options_from(parsed.options, error) : app::ReplayOptions{};
+        EXPECT_EQ(error, c.error);
+        if (*c.error) continue;
+        EXPECT_EQ(o.record ? o.record->string() : "", c.record ? c.record : "");
+        EXPECT_EQ(o.replay.value_or(""), c.replay ? c.replay : "");
+        EXPECT_EQ(o.speed, c.speed);
+    }
+}
+
+// Each damaged or missing recording: status 2, the message, and nothing made or written.
+TEST(ReplayOptions, AReplayOfAMissingOrDamagedRecordingEndsWith2AndWritesNothing)
+{
+    TempDir home;
+    const auto folder = home / "data" / "tarvik";
+    struct Case {
+        const char* replay;
+        std::function<void()> make;  // what lies in the data folder
+        const char* said;
+    } cases[] = {
+        {"last", [] {}, "tarvik: cannot replay " /* .../last-run.script: No such file */},
+        {"best", [&] { std::filesystem::create_directories(folder / "best-run.script"); }, "a folder, not a file"},
+        {"last", [&] { write_file(folder / "last-run.script", ""); }, "it is empty"},
+        {"last", [&] { write_file(folder / "last-run.script", "# x\n10 down Form1 1 1 3\n"); },
+         "line 2: the button must be 1, 2 or 4"},
+        {"best", [&] { write_file(folder / "best-run.script", "5 close Form9\n"); }, "line 1: unknown window 'Form9'"},
+    };
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(home / "data");
+        std::filesystem::create_directories(folder);
+        c.make();
+        const auto before = svc_test::TempDir::names_under(home.path());
+        app::ReplayOptions o;
+        o.replay = c.replay;
+        app::RunPlan plan;
+        testing::internal::CaptureStderr();
+        const auto status = app::plan_run(o, plan);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 2) << c.said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+        EXPECT_EQ(svc_test::TempDir::names_under(home.path()), before) << "something was written for " << c.said;
+        EXPECT_TRUE(plan.record_to.empty());
+    }
+    // No data folder made to look for the last run in.
+    std::filesystem::remove_all(home / "data");
+    app::ReplayOptions o;
+    o.replay = "last";
+    app::RunPlan plan;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app::plan_run(o, plan), 2);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(std::filesystem::exists(home / "data"));
+
+    // A file to record to that cannot be made: 2 as well, and the last run's file not left begun.
+    app::ReplayOptions rec;
+    rec.record = home / "no such folder" / "x.script";
+    app::RunPlan plan2;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app::plan_run(rec, plan2), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("tarvik: cannot record to"), std::string::npos);
+    plan2.record_to.clear();
+    EXPECT_EQ(svc_test::TempDir::names_under(folder), std::vector<std::string>{}) << "a begun last run left behind";
+    unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
