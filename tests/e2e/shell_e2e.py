@@ -144,7 +144,9 @@ def pause_and_resume(args, work):
             check(undimmed, "a click did not resume play")
             time.sleep(0.6)
             after = plane_centre(screenshot(xs.display, fid))
-            check(abs(after - before) < 5, f"the click that resumed steered the plane: {before:.0f} then {after:.0f}")
+            # A steer moves the plane 30 pixels a tick, several ticks by now; less than one step is
+            # the picture changing under the measure (a crash frame, a fighter passing by).
+            check(abs(after - before) < 25, f"the click that resumed steered the plane: {before:.0f} then {after:.0f}")
             press(xs.display, fid, "Escape")
             check(wait_for("dimmed", lambda: count(screenshot(xs.display, fid), DIM_SEA) > 1280 * 768 // 4),
                   "Esc did not pause")
