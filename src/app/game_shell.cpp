@@ -81,9 +81,10 @@ void GameShell::mute_pressed()
 bool GameShell::enter_pressed(tk::Form& window)
 {
     if (&window != &game_.screens.game_over.form) return false;
-    // The best score was kept when this window came up; this run ends here.
+    // The best score was kept when this window came up; this run ends here, as closing the
+    // window ends it (a recording of the run writes the close down).
     play_again_ = true;
-    window.app().end();
+    window.app().close(window);
     return true;
 }
 

@@ -14,17 +14,39 @@ struct Option {
     std::string_view name;        // "--help"
     std::string_view value_name;  // "FILE" for an option that takes a value; empty otherwise
     std::string_view help;
-    std::optional<std::string> CommandLine::*value;  // where a value goes; null for a flag
-    bool CommandLine::*flag;                         // what a flag sets; null for a value
+    // Sets what the option asks; returns what is wrong with its value, or nothing.
+    std::string (*apply)(CommandLine& c, std::string_view value);
 };
 
+std::string once(std::optional<std::string>& field, std::string_view name, std::string_view value)
+{
+    if (field) return "option '" + std::string(name) + "' is given twice";
+    if (value.empty()) return "option '" + std::string(name) + "' needs a value";
+    field = std::string(value);
+    return {};
+}
+
 constexpr Option options[] = {
-    {"--help", "", "show this help and exit", nullptr, &CommandLine::help},
-    {"--version", "", "show the version and exit", nullptr, &CommandLine::version},
-    {"--record", "FILE", "write this run down in FILE too (a script for tarvik-sim)", &CommandLine::record, nullptr},
-    {"--replay", "FILE|last|best", "play a recording in the windows: a file, the last run or the best run",
-     &CommandLine::replay, nullptr},
-    {"--speed", "1|2|4", "a replay's speed", &CommandLine::speed, nullptr},
+    {"--help", "", "show this help and exit",
+     [](CommandLine& c, std::string_view) {
+         c.help = true;
+         return std::string();
+     }},
+    {"--version", "", "show the version and exit",
+     [](CommandLine& c, std::string_view) {
+         c.version = true;
+         return std::string();
+     }},
+    {"--record", "FILE", "write this game to FILE as well",
+     [](CommandLine& c, std::string_view v) { return once(c.record, "--record", v); }},
+    {"--replay", "FILE|last|best", "play a recorded game instead: a file, or the last or the best one",
+     [](CommandLine& c, std::string_view v) { return once(c.replay, "--replay", v); }},
+    {"--speed", "1|2|4", "a replay's speed",
+     [](CommandLine& c, std::string_view v) {
+         if (v != "1" && v != "2" && v != "4") return "option '--speed' takes 1, 2 or 4, not '" + std::string(v) + "'";
+         c.speed = v[0] - '0';
+         return std::string();
+     }},
 };
 
 const Option* find_option(std::string_view name)
@@ -41,6 +63,7 @@ std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 ParsedCommandLine parse_command_line(std::span<const char* const> args)
 {
     ParsedCommandLine p;
+    bool speed_given = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i] ? args[i] : "";
         if (arg.size() < 3 || arg.substr(0, 2) != "--") {
@@ -68,15 +91,14 @@ ParsedCommandLine parse_command_line(std::span<const char* const> args)
             p.error = "option " + quoted(name) + " needs a value (" + std::string(o->value_name) + ")";
             return p;
         }
-        if (o->flag) {
-            p.options.*(o->flag) = true;
-        } else if ((p.options.*(o->value)).has_value()) {
-            p.error = "option " + quoted(name) + " is given twice";
-            return p;
-        } else {
-            p.options.*(o->value) = std::string(value);
-        }
+        p.error = o->apply(p.options, value);
+        if (!p.error.empty()) return p;
+        if (name == "--speed") speed_given = true;
     }
+    if (p.options.record && p.options.replay)
+        p.error = "options '--record' and '--replay' do not go together: a replay writes nothing";
+    else if (speed_given && !p.options.replay)
+        p.error = "option '--speed' is for a replay ('--replay')";
     return p;
 }
 
@@ -105,12 +127,15 @@ std::string help_text()
          "  left/right mouse button   steer left/right\n"
          "  click your plane          drop a bomb\n"
          "  Enter or Space            Start, on the title window\n"
-         "  P or Esc                  pause and resume (a click on the paused field resumes too)\n"
+         "  P or Esc                  pause and resume (a click on the paused field resumes too);\n"
+         "                            Esc ends a replay\n"
          "  F11 or Alt+Enter          full screen on and off\n"
          "  M                         sound off and on\n"
          "  Enter                     play again, on the game-over window\n"
          "\nFiles:\n"
          "  $XDG_DATA_HOME/tarvik/tarvik.ini         the best score (~/.local/share/tarvik/)\n"
+         "  $XDG_DATA_HOME/tarvik/last-run.script    the last game, recorded (a script for tarvik-sim)\n"
+         "  $XDG_DATA_HOME/tarvik/best-run.script    the game that set the best score, recorded\n"
          "  $XDG_CONFIG_HOME/tarvik/settings.conf    the play field's window and the sound (~/.config/tarvik/)\n";
     return s;
 }

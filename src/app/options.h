@@ -4,6 +4,10 @@
 //
 //   tarvik [--help] [--version] [--record FILE] [--replay FILE|last|best] [--speed 1|2|4]
 //
+// --record FILE writes this game to FILE as well (every game is written to the data folder as
+// the last run's, see recording.h); --replay plays a recording instead of a game, a file or
+// the last or the best run's in the data folder, --speed times as fast (1, 2 or 4).
+//
 // A mistake (an unknown option, a missing or unwanted value, an argument that is no option)
 // is told on stderr with the usage line, and the program ends with status 2.
 #pragma once
@@ -18,10 +22,9 @@ namespace app {
 struct CommandLine {
     bool help = false;
     bool version = false;
-    // Recordings and replays, as given (checked together by replay_options.h).
-    std::optional<std::string> record;
-    std::optional<std::string> replay;
-    std::optional<std::string> speed;
+    std::optional<std::string> record;  // a file
+    std::optional<std::string> replay;  // a file, "last" or "best"
+    int speed = 1;
 };
 
 struct ParsedCommandLine {

@@ -2,18 +2,18 @@
 //
 // The pictures, icons and sounds are looked for beside the program (../share/tarvik),
 // then in the install prefix, then in the source tree; the best score is kept in the
-// player's data folder ($XDG_DATA_HOME/tarvik/tarvik.ini, see services/data_dir.h), and each
-// run is written down there as a script for the headless driver (recording.h); the player's
-// settings are in their configuration folder ($XDG_CONFIG_HOME/tarvik/settings.conf). See
-// options.h for the command line, replay_options.h for recordings and replays, game_shell.h
-// for what surrounds the game.
+// player's data folder ($XDG_DATA_HOME/tarvik/tarvik.ini, see services/data_dir.h), and
+// each run is written down there as a script for the headless driver (recording.h); the
+// player's settings in their configuration folder ($XDG_CONFIG_HOME/tarvik/settings.conf). See
+// options.h for the command line, game_shell.h for what surrounds the game, run_plan.h for
+// recordings and replays.
 #include "app/assembly.h"
 #include "app/game_shell.h"
 #include "app/options.h"
 #include "app/play_again.h"
 #include "app/recording.h"
 #include "app/replay_feed.h"
-#include "app/replay_options.h"
+#include "app/run_plan.h"
 #include "services/data_dir.h"
 #include "services/media.h"
 #include "services/mixer_device.h"
@@ -106,11 +106,11 @@ void treat_hangup_as_terminate()
 }
 
 // One run of the game; `play_again` tells whether the player asked for another.
-int run(const app::ReplayOptions& options, bool& play_again)
+int run(const app::CommandLine& options, bool& play_again)
 {
     // Before any window: a recording to replay must be readable, a file to record to writable.
     app::RunPlan plan;
-    if (const auto status = app::plan_run(options, plan)) return *status;
+    if (const auto status = app::plan_run(options.record, options.replay, options.speed, plan)) return *status;
 
     std::optional<tk::sdl::SdlSession> session;
     try {
@@ -170,8 +170,7 @@ int run(const app::ReplayOptions& options, bool& play_again)
         recorder.start();
         if (replay) backend.set_input_feed(&*replay, plan.speed);
         backend.run();
-        // A replay leaves the player's things as they were, the remembered window too.
-        if (!replay) settings.keep_window(backend.game_window_place());
+        if (!replay) settings.keep_window(backend.game_window_place());  // a replay leaves them as they were
         play_again = shell.play_again();
     } catch (const tk::PictureError& e) {
         // Keep the best score of a game under way, then say which file failed.
@@ -201,14 +200,8 @@ int main(int argc, char** argv)
     try {
         const auto parsed = app::parse_command_line({argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)});
         if (const auto status = app::answer_command_line(parsed, std::cout, std::cerr)) return *status;
-        std::string error;
-        const app::ReplayOptions options = app::replay_options_from(parsed.options, error);
-        if (!error.empty()) {
-            std::cerr << "tarvik: " << error << "\n" << app::usage_line() << std::endl;
-            return 2;
-        }
         bool again = false;
-        const int status = run(options, again);
+        const int status = run(parsed.options, again);
         // Everything of this run is closed by now, SDL included.
         if (status == 0 && again) return app::play_again(argv);
         return status;

@@ -6,7 +6,6 @@
 #include "app/dump.h"
 #include "app/replay.h"
 #include "app/script.h"
-#include "app/text_names.h"
 #include "services/media.h"
 #include "services/sound_probe.h"
 #include "services/virtual_device.h"

@@ -9,6 +9,8 @@ Cases:
       plays the recording from the same stored best to the end line's state, field by field.
   replay_in_the_windows            --replay plays a recording by itself, the player's mouse
       reaching nothing, and ends with it; Esc or a close ends it sooner; nothing is written.
+  keys_and_pause_play_again_exactly  on a desktop, Enter on Start and a pause are recorded as
+      the game takes them (a click, and nothing), and the driver plays the run again exactly.
   recording_ends_with_the_run      a terminate, a hang-up or an interrupt during play puts the
       recording in place whole, and it plays again exactly; a kill leaves the part so far.
   replay_refuses_bad_recordings    a missing or damaged recording: one line, status 2, nothing
@@ -177,6 +179,46 @@ def recording_ends_with_the_run(args, work):
                 game.stop()
 
 
+def keys_and_pause_play_again_exactly(args, work):
+    """On a desktop: Enter presses Start (the recording has it as a click in the button's middle),
+    P pauses for a second and a click on the paused field resumes (neither is the game's input:
+    the recording has no line for them, and no time passes for it), then a close; the driver plays
+    the recording again to its end line."""
+    from shell_e2e import desktop
+    mine = os.path.join(work, "keys.script")
+    with desktop(work) as xs:
+        game = Game(args.tarvik, os.path.join(work, "run"), xs.display, args=["--record", mine])
+        try:
+            wid, _, _ = wait_window(xs.display, "TARVIK", game)
+            e2e.press(xs.display, wid, "Return")
+            fid, _, _ = wait_window(xs.display, "Form1", game, timeout=5)
+            time.sleep(0.5)
+            click(xs.display, fid, *SEA, button="3")
+            time.sleep(0.5)
+            began = time.monotonic()
+            e2e.press(xs.display, fid, "p")
+            time.sleep(1.5)
+            click(xs.display, fid, 700, 300)  # resumes, and goes no further
+            paused_for = time.monotonic() - began
+            time.sleep(0.5)
+            close(args, xs.display, fid)
+            check(game.wait(5.0) == 0, f"no clean exit: {game.errors()}")
+        finally:
+            game.stop()
+    with open(mine) as f:
+        lines = [l for l in f.read().splitlines() if l and not l.startswith("#")]
+    check(lines[0].endswith(" down Form11 516 668 1") and lines[1].endswith(" up Form11 516 668 1"),
+          f"Enter on the title is not a click on Start: {lines[:2]}")
+    check(not any(" 700 300 " in l for l in lines), f"the click that resumed play is in the recording: {lines}")
+    sea = [int(l.split()[0]) for l in lines if " down Form1 10 700 2" in l]
+    close_at = int(lines[-1].split()[0])
+    check(sea and close_at - sea[0] < 1000 * (paused_for - 0.8) + 1100,
+          f"the pause counts in the game's time: press at {sea}, close at {close_at}, paused {paused_for:.1f} s")
+    end, differences = replay_in_driver(sim_of(args), args.assets, mine)
+    check(end["ended"] is True, "the end line does not say the run ended")
+    check(not differences, "the driver's replay differs from the end line:\n  " + "\n  ".join(differences))
+
+
 RECORDED = """# best score at load: 40
 300 down Form11 516 668 1
 340 up Form11 516 668 1
@@ -280,7 +322,10 @@ def replay_refuses_bad_recordings(args, work):
 
 
 CASES = {f.__name__: f for f in (record_and_replay_in_the_driver, recording_ends_with_the_run,
-                                 replay_in_the_windows, replay_refuses_bad_recordings)}
+                                 keys_and_pause_play_again_exactly, replay_in_the_windows,
+                                 replay_refuses_bad_recordings)}
 
 if __name__ == "__main__":
-    sys.exit(e2e.main(CASES))
+    # The case on a desktop needs a window manager too.
+    on_desktop = len(sys.argv) > 1 and sys.argv[1] == "keys_and_pause_play_again_exactly"
+    sys.exit(e2e.main(CASES, tools=("Xvfb", "xdotool", "xwininfo", "import") + (("openbox",) if on_desktop else ())))

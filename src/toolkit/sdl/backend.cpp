@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #ifdef TARVIK_HAVE_X11
@@ -189,7 +190,7 @@ void SdlBackend::set_paused(bool on)
         FormWindow* w = game_form_ ? find(*game_form_) : nullptr;
         if (!w || !game_form_->visible() || app_.ended()) return;
         // Whatever was due before this moment has run; from here the game clock stands.
-        catch_up();
+        app_.advance_to(clock());
         if (app_.ended() || !game_form_->visible()) return;
         clock_.pause(wall_());
     } else {
@@ -393,8 +394,8 @@ void SdlBackend::draw(FormWindow& w, bool all, const std::vector<RectF>& damage)
     if (paused_here) over.dim = true;
     for (const IRect& r : rects) {
         compositor_.paint(*w.form, *w.back, r);
-        if (!over.empty()) overlay_.paint(*w.back, r, over);
         if (pointer_.form == w.form) paint_pointer(*w.back, r);
+        if (!over.empty()) overlay_.paint(*w.back, r, over);
         ++stats_.rects;
         stats_.pixels += static_cast<std::uint64_t>(r.area());
     }
@@ -460,15 +461,15 @@ void SdlBackend::handle(const SDL_Event& e)
         return;
     }
     // Ticks due by an input event's time run before it, and so does a move held back (none
-    // while paused: the clock stands).
+    // while paused: the clock stands, and a move held back waits for play to go on).
     if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION ||
         e.type == SDL_WINDOWEVENT || e.type == SDL_KEYDOWN) {
         const std::uint64_t now = wall_();
         drop_stall(now);
         const std::int64_t at = clock_.event_time(wall_of(e.common.timestamp, now), now) * speed_;
-        pass_held_move_due_by(at);
+        if (!paused()) pass_held_move_due_by(at);
         if (!app_.ended() && at > app_.now()) app_.advance_to(at);
-        if (!app_.ended() && e.type != SDL_MOUSEMOTION)
+        if (!app_.ended() && !paused() && e.type != SDL_MOUSEMOTION)
             if (const auto m = moves_.take(app_.now())) pass_move(*m);
         if (app_.ended()) return;
     }
@@ -554,61 +555,6 @@ void SdlBackend::handle(const SDL_Event& e)
     when_no_window_left();
 }
 
-SdlBackend::FormWindow* SdlBackend::key_window(Uint32 window_id) const
-{
-    if (FormWindow* w = find(window_id); w && w->form->visible()) return w;
-    // Without a window manager X may give no window the keyboard focus, and keys come with
-    // no window: they are for the one window up (there is never more than one).
-    FormWindow* only = nullptr;
-    for (const auto& w : windows_) {
-        if (!w->form->visible()) continue;
-        if (only) return nullptr;
-        only = w.get();
-    }
-    return only;
-}
-
-namespace {
-// The window's button the keyboard presses: the first visible one, in tab order.
-CommandButton* first_button(const std::vector<std::unique_ptr<Control>>& list)
-{
-    for (const auto& c : list) {
-        if (!c->visible()) continue;
-        if (c->kind() == Control::Kind::CommandButton) return static_cast<CommandButton*>(c.get());
-        if (CommandButton* inner = first_button(c->children())) return inner;
-    }
-    return nullptr;
-}
-}  // namespace
-
-void SdlBackend::handle_key(const SDL_KeyboardEvent& e)
-{
-    const KeyAction action = key_action(e);
-    if (action == KeyAction::Nothing) return;
-    FormWindow* w = key_window(e.windowID);
-    if (!w) return;
-    switch (action) {
-    case KeyAction::Pause:
-        if (is_game(*w)) set_paused(!paused());
-        break;
-    case KeyAction::Fullscreen: toggle_fullscreen(*w); break;
-    case KeyAction::Mute:
-        if (shell_) shell_->mute_pressed();
-        break;
-    case KeyAction::Activate:
-    case KeyAction::Enter:
-        if (paused()) break;
-        // A window's button is pressed by the keyboard as by a click: its Click handler runs.
-        if (CommandButton* b = first_button(w->form->controls())) {
-            if (b->on_click && !app_.ended()) b->on_click();
-        } else if (action == KeyAction::Enter && shell_) {
-            shell_->enter_pressed(*w->form);
-        }
-        break;
-    case KeyAction::Nothing: break;
-    }
-}
-
 void SdlBackend::pass_move(const MoveGate::Move& m)
 {
     app_.mouse_move(*m.form, static_cast<float>(m.x), static_cast<float>(m.y), m.buttons);
@@ -633,11 +579,16 @@ void SdlBackend::handle_during_replay(const SDL_Event& e)
             handle_window_event(e.window);
         break;
     case SDL_KEYDOWN:
-        // Esc ends a replay; P pauses and resumes it (a minimised window pauses it too).
-        if (e.key.keysym.sym == SDLK_ESCAPE)
+        if (e.key.keysym.sym == SDLK_ESCAPE) {
             app_.end();
-        else if (key_action(e.key) == KeyAction::Pause)
-            set_paused(!paused());
+        } else {
+            // Pause, full screen and sound work as in a game; no key presses a button.
+            const KeyAction action = key_action(e.key);
+            if (action != KeyAction::Activate && action != KeyAction::Enter) handle_key(e.key);
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (paused()) set_paused(false);  // a click on the paused replay goes on with it
         break;
     case SDL_QUIT: app_.end(); break;
     default: break;  // the player's mouse reaches nothing
@@ -679,6 +630,71 @@ void SdlBackend::paint_pointer(SDL_Surface& target, const IRect& clip) const
         };
         span(0, width, black);
         if (width > 2) span(1, std::min(width - 1, std::max(1, below)), white);
+    }
+}
+
+SdlBackend::FormWindow* SdlBackend::key_window(Uint32 window_id) const
+{
+    if (FormWindow* w = find(window_id); w && w->form->visible()) return w;
+    // Without a window manager X may give no window the keyboard focus, and keys come with
+    // no window: they are for the one window up (there is never more than one).
+    FormWindow* only = nullptr;
+    for (const auto& w : windows_) {
+        if (!w->form->visible()) continue;
+        if (only) return nullptr;
+        only = w.get();
+    }
+    return only;
+}
+
+namespace {
+// The window's button the keyboard presses: the first visible one, in tab order.
+CommandButton* first_button(const std::vector<std::unique_ptr<Control>>& list)
+{
+    for (const auto& c : list) {
+        if (!c->visible()) continue;
+        if (c->kind() == Control::Kind::CommandButton) return static_cast<CommandButton*>(c.get());
+        if (CommandButton* inner = first_button(c->children())) return inner;
+    }
+    return nullptr;
+}
+}  // namespace
+
+void SdlBackend::press_button(Form& f, CommandButton& b)
+{
+    if (app_.ended()) return;
+    const RectF r = b.client_bounds();
+    const auto x = std::floor(r.left + r.width / 2), y = std::floor(r.top + r.height / 2);
+    app_.mouse_down(f, x, y, LeftButton);
+    app_.mouse_up(f, x, y, LeftButton);
+}
+
+void SdlBackend::handle_key(const SDL_KeyboardEvent& e)
+{
+    const KeyAction action = key_action(e);
+    if (action == KeyAction::Nothing) return;
+    FormWindow* w = key_window(e.windowID);
+    if (!w) return;
+    switch (action) {
+    case KeyAction::Pause:
+        if (is_game(*w)) set_paused(!paused());
+        break;
+    case KeyAction::Fullscreen: toggle_fullscreen(*w); break;
+    case KeyAction::Mute:
+        if (shell_) shell_->mute_pressed();
+        break;
+    case KeyAction::Activate:
+    case KeyAction::Enter:
+        if (paused()) break;
+        // A window's button is pressed by the keyboard as by a click in its middle: the model
+        // takes it as the input it is (and a recording of the run writes it down).
+        if (CommandButton* b = first_button(w->form->controls())) {
+            press_button(*w->form, *b);
+        } else if (action == KeyAction::Enter && shell_) {
+            shell_->enter_pressed(*w->form);
+        }
+        break;
+    case KeyAction::Nothing: break;
     }
 }
 
@@ -724,8 +740,8 @@ void SdlBackend::run()
         pump();
         if (app_.ended()) break;
 
-        // Until the next tick, the move held back or the replay's next input; while paused
-        // nothing is due: the loop sleeps until the player comes back.
+        // Until the next tick, the move held back or the replay's next input; while paused nothing
+        // is due: the loop sleeps until the player comes back.
         std::optional<std::int64_t> due;
         if (!paused()) {
             due = app_.next_due();

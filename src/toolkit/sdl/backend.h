@@ -18,15 +18,16 @@
 // rectangles.
 //
 // A replay (set_input_feed): the model's input comes from the feed, at its times; the
-// player's mouse reaches nothing, and closing a window or Esc ends the program at once.
+// player's mouse and the keys that press buttons reach nothing, closing a window or Esc ends
+// the program at once; P pauses and resumes it (a click resumes too), F11 and M work as ever.
 //
 // Windows: created on first show, centred; the play field is sizable, the others fixed.
 // A window whose design does not fit the screen's usable area opens scaled down, aspect
 // kept; a fixed one on a screen with room for twice its size or more opens grown by a whole
 // factor (see geometry.h for scaling and the pointer rules over the letterbox border).
 //
-// Around the game (see shell.h and keys.h): Enter or Space presses a window's button, as
-// the click on it would. The game window (set_game_window) pauses on P or Esc, and by
+// Around the game (see shell.h and keys.h): Enter or Space presses a window's button, as a
+// click in its middle would (the model takes it as that click). The game window (set_game_window) pauses on P or Esc, and by
 // itself when it is minimised or loses the focus: the game clock (game_clock.h) stands
 // still, no timer fires and no input reaches the model, the loop sleeps until an event
 // comes, and the field shows dimmed under the shell's line; P, Esc or a click (which goes no
@@ -106,10 +107,18 @@ public:
     void form_shown(Form& f) override;
     void form_hidden(Form& f) override;
 
-    // Milliseconds on the game clock: wall time since the back end began, less the time spent
-    // paused and stalls beyond what a stall may count, times a replay's speed. Everything the
+    // Milliseconds on the game clock: wall time since the back end began, less the time
+    // spent paused and what a stall does not count, times a replay's speed. Everything the
     // model sees happens at a time on this clock.
     std::int64_t clock() const;
+
+    // From here on the model's input comes from `feed` (not owned), at `speed` times real time.
+    void set_input_feed(InputFeed* feed, int speed = 1);
+    // Draws a small arrow at field point x, y of window `f` (a replay's pointer).
+    void show_pointer(Form& f, int x, int y);
+
+    // For tests: the wall clock in milliseconds (SDL's by default).
+    void set_wall_clock(std::function<std::uint64_t()> wall);
 
     // The program around the game (may be null): told of pauses, asked for overlays.
     void set_shell(Shell* shell) { shell_ = shell; }
@@ -123,14 +132,6 @@ public:
     bool paused() const { return clock_.paused(); }
     // Pauses or resumes play; pausing does nothing unless the game window is shown.
     void set_paused(bool on);
-
-    // From here on the model's input comes from `feed` (not owned), at `speed` times real time.
-    void set_input_feed(InputFeed* feed, int speed = 1);
-    // Draws a small arrow at field point x, y of window `f` (a replay's pointer).
-    void show_pointer(Form& f, int x, int y);
-
-    // For tests: the wall clock in milliseconds (SDL's by default).
-    void set_wall_clock(std::function<std::uint64_t()> wall);
 
     // For tests and benchmarks: the window of a form (null before its first show), and
     // how many rectangles and pixels have been drawn so far.
@@ -149,18 +150,19 @@ private:
     void create_window(FormWindow& w);
     void handle(const SDL_Event& e);
     void handle_window_event(const SDL_WindowEvent& e);
-    void handle_key(const SDL_KeyboardEvent& e);
-    FormWindow* key_window(Uint32 window_id) const;
-    bool is_game(const FormWindow& w) const;
-    void toggle_fullscreen(FormWindow& w);
-    void note_place(FormWindow& w);
     void handle_during_replay(const SDL_Event& e);
+    void press_button(Form& f, CommandButton& b);
     std::int64_t game_time(std::uint64_t wall) const;
     void drop_stall(std::uint64_t wall);
     void catch_up();
     void pass_held_move_due_by(std::int64_t t);
     void pass_move(const MoveGate::Move& m);
     void paint_pointer(SDL_Surface& target, const IRect& clip) const;
+    void handle_key(const SDL_KeyboardEvent& e);
+    FormWindow* key_window(Uint32 window_id) const;
+    bool is_game(const FormWindow& w) const;
+    void toggle_fullscreen(FormWindow& w);
+    void note_place(FormWindow& w);
     void redraw();
     void draw(FormWindow& w, bool all, const std::vector<RectF>& damage);
     void present_all(FormWindow& w);
@@ -174,6 +176,7 @@ private:
     Overlay overlay_;
     std::vector<std::unique_ptr<FormWindow>> windows_;
     std::function<std::uint64_t()> wall_;
+    GameClock clock_;
     int speed_ = 1;
     MoveGate moves_{move_interval_ms};
     InputFeed* feed_ = nullptr;
@@ -181,7 +184,6 @@ private:
         Form* form = nullptr;
         int x = 0, y = 0;
     } pointer_;
-    GameClock clock_;
     Shell* shell_ = nullptr;
     Form* game_form_ = nullptr;
     std::optional<WindowPlace> wanted_place_;  // where the game window is to open

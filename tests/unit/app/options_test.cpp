@@ -41,6 +41,40 @@ TEST(CommandLine, EachListOfArgumentsMeansOneThing)
     }
 }
 
+TEST(CommandLine, RecordingsAndReplays)
+{
+    struct Case {
+        std::vector<const char*> args;
+        const char* error;  // "" when sound
+        const char* record;
+        const char* replay;
+        int speed;
+    } cases[] = {
+        {{"--record", "a.script"}, "", "a.script", nullptr, 1},
+        {{"--record=a b.script"}, "", "a b.script", nullptr, 1},
+        {{"--replay", "best", "--speed", "4"}, "", nullptr, "best", 4},
+        {{"--speed=2", "--replay=last"}, "", nullptr, "last", 2},
+        {{"--replay"}, "option '--replay' needs a value (FILE|last|best)", nullptr, nullptr, 1},
+        {{"--record="}, "option '--record' needs a value", nullptr, nullptr, 1},
+        {{"--speed", "3", "--replay", "x"}, "option '--speed' takes 1, 2 or 4, not '3'", nullptr, nullptr, 1},
+        {{"--speed", "2"}, "option '--speed' is for a replay ('--replay')", nullptr, nullptr, 1},
+        {{"--record", "a", "--replay", "b"},
+         "options '--record' and '--replay' do not go together: a replay writes nothing",
+         nullptr,
+         nullptr,
+         1},
+        {{"--replay", "a", "--replay", "b"}, "option '--replay' is given twice", nullptr, nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        const auto p = parse(c.args);
+        EXPECT_EQ(p.error, c.error) << c.args[0];
+        if (!p.error.empty()) continue;
+        EXPECT_EQ(p.options.record.value_or(""), c.record ? c.record : "");
+        EXPECT_EQ(p.options.replay.value_or(""), c.replay ? c.replay : "");
+        EXPECT_EQ(p.options.speed, c.speed);
+    }
+}
+
 TEST(CommandLine, HelpAndVersionAnswerOnStdoutAndAMistakeOnStderrWithStatus2)
 {
     struct Case {
@@ -50,17 +84,13 @@ TEST(CommandLine, HelpAndVersionAnswerOnStdoutAndAMistakeOnStderrWithStatus2)
         const char* err;  // the start of what goes to stderr
     } cases[] = {
         {{}, std::nullopt, "", ""},
-        {{"--help"},
-         0,
-         "Usage: tarvik [--help] [--version] [--record FILE] [--replay FILE|last|best] [--speed 1|2|4]\n",
-         ""},
+        {{"--help"}, 0, "Usage: tarvik [--help] [--version] [--record FILE]", ""},
         {{"--version"}, 0, "tarvik ", ""},
         {{"--help", "--version"}, 0, "Usage: ", ""},
         {{"--fullscreen"},
          2,
          "",
-         "tarvik: unknown option '--fullscreen'\nUsage: tarvik [--help] [--version] [--record FILE] [--replay "
-         "FILE|last|best] [--speed 1|2|4]\n"},
+         "tarvik: unknown option '--fullscreen'\nUsage: tarvik [--help] [--version] [--record"},
     };
     for (const Case& c : cases) {
         std::ostringstream out, err;
@@ -79,8 +109,8 @@ TEST(CommandLine, HelpAndVersionAnswerOnStdoutAndAMistakeOnStderrWithStatus2)
 TEST(CommandLine, TheHelpNamesEveryOptionKeyAndFile)
 {
     const std::string h = app::help_text();
-    for (const char* s : {"--help", "--version", "P or Esc", "F11", "Alt+Enter", "M ", "Enter or Space", "tarvik.ini",
-                          "settings.conf", "XDG_CONFIG_HOME"})
+    for (const char* s : {"--help", "--version", "--record", "--replay", "--speed", "last-run.script", "P or Esc",
+                          "F11", "Alt+Enter", "M ", "Enter or Space", "tarvik.ini", "settings.conf", "XDG_CONFIG_HOME"})
         EXPECT_NE(h.find(s), std::string::npos) << s;
     EXPECT_EQ(app::version_text(), "tarvik " TARVIK_VERSION);
 }

@@ -1,8 +1,8 @@
 // A run written down and read back: the script lines, the header and the end line, a whole
-// run on the model played again to the same state, the kept best run, and the command line.
+// run on the model played again to the same state, the kept best run, and a replay's bad files.
 #include "app/recording.h"
 #include "app/replay.h"
-#include "app/replay_options.h"
+#include "app/run_plan.h"
 #include "app/text_names.h"
 #include "test_files.h"
 
@@ -238,51 +238,10 @@ TEST(KeptRecordings, TheLastRunBecomesTheBestRunOnlyWhenItSetTheStoredBest)
     }
 }
 
-// ---------------------------------------------------------------- the command line
-
-TEST(ReplayOptions, TheOptionsAndTheirMistakes)
-{
-    struct Case {
-        std::vector<const char*> args;
-        const char* error;  // "" when fine
-        const char* record;
-        const char* replay;
-        int speed;
-    } cases[] = {
-        {{}, "", nullptr, nullptr, 1},
-        {{"--record", "a.script"}, "", "a.script", nullptr, 1},
-        {{"--record=a b.script"}, "", "a b.script", nullptr, 1},
-        {{"--replay", "best", "--speed", "4"}, "", nullptr, "best", 4},
-        {{"--speed=2", "--replay=last"}, "", nullptr, "last", 2},
-        {{"--replay"}, "option '--replay' needs a value (FILE|last|best)", nullptr, nullptr, 1},
-        {{"--record="}, "--record needs a value", nullptr, nullptr, 1},
-        {{"--speed", "3", "--replay", "x"}, "--speed takes 1, 2 or 4, not 3", nullptr, nullptr, 1},
-        {{"--speed", "2"}, "--speed is for a replay (--replay)", nullptr, nullptr, 1},
-        {{"--record", "a", "--replay", "b"},
-         "--record and --replay do not go together: a replay writes nothing",
-         nullptr,
-         nullptr,
-         1},
-        {{"--replay", "a", "--replay", "b"}, "option '--replay' is given twice", nullptr, nullptr, 1},
-        {{"--fullscreen"}, "unknown option '--fullscreen'", nullptr, nullptr, 1},
-        {{"game.script"}, "unexpected argument 'game.script'", nullptr, nullptr, 1},
-    };
-    for (const Case& c : cases) {
-        // The command line's own mistakes first, then what the recording options say together.
-        const app::ParsedCommandLine parsed = app::parse_command_line(c.args);
-        std::string error = parsed.error;
-        const app::ReplayOptions o =
-            error.empty() ? app::replay_options_from(parsed.options, error) : app::ReplayOptions{};
-        EXPECT_EQ(error, c.error);
-        if (*c.error) continue;
-        EXPECT_EQ(o.record ? o.record->string() : "", c.record ? c.record : "");
-        EXPECT_EQ(o.replay.value_or(""), c.replay ? c.replay : "");
-        EXPECT_EQ(o.speed, c.speed);
-    }
-}
+// ---------------------------------------------------------------- a replay's bad files
 
 // Each damaged or missing recording: status 2, the message, and nothing made or written.
-TEST(ReplayOptions, AReplayOfAMissingOrDamagedRecordingEndsWith2AndWritesNothing)
+TEST(RunPlan, AReplayOfAMissingOrDamagedRecordingEndsWith2AndWritesNothing)
 {
     TempDir home;
     const auto folder = home / "data" / "tarvik";
@@ -304,11 +263,9 @@ TEST(ReplayOptions, AReplayOfAMissingOrDamagedRecordingEndsWith2AndWritesNothing
         std::filesystem::create_directories(folder);
         c.make();
         const auto before = svc_test::TempDir::names_under(home.path());
-        app::ReplayOptions o;
-        o.replay = c.replay;
         app::RunPlan plan;
         testing::internal::CaptureStderr();
-        const auto status = app::plan_run(o, plan);
+        const auto status = app::plan_run(std::nullopt, std::string(c.replay), 1, plan);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, 2) << c.said;
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
@@ -318,20 +275,16 @@ TEST(ReplayOptions, AReplayOfAMissingOrDamagedRecordingEndsWith2AndWritesNothing
     }
     // No data folder made to look for the last run in.
     std::filesystem::remove_all(home / "data");
-    app::ReplayOptions o;
-    o.replay = "last";
     app::RunPlan plan;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(app::plan_run(o, plan), 2);
+    EXPECT_EQ(app::plan_run(std::nullopt, std::string("last"), 1, plan), 2);
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(std::filesystem::exists(home / "data"));
 
     // A file to record to that cannot be made: 2 as well, and the last run's file not left begun.
-    app::ReplayOptions rec;
-    rec.record = home / "no such folder" / "x.script";
     app::RunPlan plan2;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(app::plan_run(rec, plan2), 2);
+    EXPECT_EQ(app::plan_run((home / "no such folder" / "x.script").string(), std::nullopt, 1, plan2), 2);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("tarvik: cannot record to"), std::string::npos);
     plan2.record_to.clear();
     EXPECT_EQ(svc_test::TempDir::names_under(folder), std::vector<std::string>{}) << "a begun last run left behind";

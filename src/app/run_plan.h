@@ -1,0 +1,34 @@
+// What the command line asks of a run for recordings and replays (options.h), made ready
+// before any window opens: the recording to replay, read and checked; or the files to record
+// the run into (every run that is no replay is recorded in the data folder as the last run's).
+#pragma once
+
+#include "app/replay.h"
+#include "services/recording_file.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// What a run does, ready to go.
+struct RunPlan {
+    std::optional<Recording> replay;  // the recording to play
+    int speed = 1;
+    std::optional<std::filesystem::path> data_dir;             // none for a replay
+    std::vector<std::unique_ptr<svc::GrowingFile>> record_to;  // the last run's first, if any
+};
+
+// Reads the recording to replay, or opens the files to record into. Returns the exit status to
+// end with, after a line on stderr, when the run cannot go ahead: a recording to replay that is
+// missing or damaged, or a --record file that cannot be written (2). A replay makes and writes
+// nothing; without a data folder, or when the last run's file cannot be made there, the run
+// goes on (after a line on stderr) without it.
+// `record`: a file to record to as well; `replay`: a file, "last" or "best"; `speed`: 1, 2 or 4.
+std::optional<int> plan_run(const std::optional<std::string>& record, const std::optional<std::string>& replay,
+                            int speed, RunPlan& plan);
+
+}  // namespace app
