@@ -19,9 +19,6 @@ std::optional<fs::path> data_home(const char* xdg_data_home, const char* home, s
     return std::nullopt;
 }
 
-namespace {
-
-// Makes the folder and any missing folders above it, each with mode 0700.
 bool make_folders(const fs::path& dir, std::string& why)
 {
     fs::path path;
@@ -38,8 +35,6 @@ bool make_folders(const fs::path& dir, std::string& why)
     }
     return true;
 }
-
-}  // namespace
 
 std::optional<fs::path> player_data_dir()
 {

@@ -1,5 +1,7 @@
 #include "services/settings.h"
 
+#include "services/data_dir.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,24 +129,6 @@ Settings read_settings(const fs::path& file)
 }
 
 namespace {
-
-// Makes `dir` and any missing folder above it, each with mode 0700.
-bool make_folders(const fs::path& dir, std::string& why)
-{
-    fs::path path;
-    for (const fs::path& part : dir) {
-        path /= part;
-        if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) continue;
-        why = "cannot make " + path.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        why = dir.string() + " is not a folder";
-        return false;
-    }
-    return true;
-}
 
 bool write_all(int fd, std::string_view data)
 {
