@@ -33,6 +33,16 @@ def check(cond, message):
         raise Failure(message)
 
 
+def end_process(proc):
+    """Asks a helper process (an X server, a window manager) to end; kills it after 5 s."""
+    proc.terminate()
+    try:
+        proc.wait(5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
 class Xvfb:
     """An X server of our own on a free display number (never assumes :99). It never resets:
     a server that resets as its last client leaves refuses a game that connects just then."""
@@ -66,12 +76,7 @@ class Xvfb:
         return self
 
     def __exit__(self, *exc):
-        self.proc.terminate()
-        try:
-            self.proc.wait(5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
+        end_process(self.proc)
 
 
 class Game:
@@ -156,12 +161,7 @@ class WindowManager:
         return self
 
     def __exit__(self, *exc):
-        self.proc.terminate()
-        try:
-            self.proc.wait(5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
+        end_process(self.proc)
 
 
 # What a replay in the driver must reach of a recording's end line: all but the sounds (the real
