@@ -9,7 +9,6 @@ Cases: title_cut_short, damaged_picture_at_start, damaged_picture_on_a_hit.
 Exit 0: passed; 77: a tool is missing (skipped); anything else: failed.
 """
 import os
-import shutil
 import sys
 import time
 
@@ -23,13 +22,8 @@ PLANE = (613, 650)  # on the plane at its design place: a bomb released there hi
 
 def installed_with(args, work, picture, damage):
     """The game and its assets in a prefix of their own, `damage` done to one picture."""
-    prefix = os.path.join(work, "prefix")
-    os.makedirs(os.path.join(prefix, "bin"))
-    exe = os.path.join(prefix, "bin", "tarvik")
-    shutil.copy2(args.tarvik, exe)
-    shutil.copytree(args.assets, os.path.join(prefix, "share", "tarvik"),
-                    ignore=shutil.ignore_patterns("src", "*.md", "*.sh"))
-    damage(os.path.join(prefix, "share", "tarvik", "pictures", picture))
+    exe = e2e.installed_copy(args, work)
+    damage(os.path.join(os.path.dirname(os.path.dirname(exe)), "share", "tarvik", "pictures", picture))
     return exe
 
 
