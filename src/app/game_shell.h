@@ -7,7 +7,7 @@
 
 #include "app/assembly.h"
 #include "services/settings.h"
-#include "toolkit/sdl/shell.h"
+#include "toolkit/host/shell.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -25,9 +25,9 @@ public:
     bool muted() const { return s_.muted; }
     void set_muted(bool muted);
     // Where the play field is to open: nullopt for the default place.
-    std::optional<tk::sdl::WindowPlace> window_place() const;
+    std::optional<tk::host::WindowPlace> window_place() const;
     // Keeps where the play field stood (nothing when it never came up).
-    void keep_window(const std::optional<tk::sdl::WindowPlace>& place);
+    void keep_window(const std::optional<tk::host::WindowPlace>& place);
 
 private:
     void save();
@@ -45,23 +45,25 @@ public:
 
 // Over the game-over window: the final score and the best score drawn like the play
 // field's HUD, and the way on.
-tk::sdl::OverlayPicture game_over_overlay(std::int32_t score, std::int32_t best);
+tk::host::OverlayPicture game_over_overlay(std::int32_t score, std::int32_t best);
 // Over the paused play field (which the back end dims).
-tk::sdl::OverlayPicture paused_overlay();
+tk::host::OverlayPicture paused_overlay();
 
-class GameShell : public tk::sdl::Shell {
+class GameShell : public tk::host::Shell {
 public:
     GameShell(Assembly& game, SoundOutput& sound, PlayerSettings& settings);
 
     void pause_changed(bool paused) override;
-    void mute_pressed() override;
-    bool enter_pressed(tk::Form& window) override;
-    tk::sdl::OverlayPicture overlay(const tk::Form& window, bool paused) override;
+    // Carries out what the key's bindings ask (keys.h).
+    void key_pressed(tk::host::Host& host, tk::Form& window, const tk::host::KeyPress& key) override;
+    tk::host::OverlayPicture overlay(const tk::Form& window, bool paused) override;
 
     // The player asked for another game: the program is to start again once this run is over.
     bool play_again() const { return play_again_; }
 
 private:
+    void mute();
+    void ask_play_again(tk::Form& window);
     Assembly& game_;
     SoundOutput& sound_;
     PlayerSettings& settings_;

@@ -12,7 +12,7 @@
 
 namespace app {
 
-class ReplayFeed final : public tk::sdl::InputFeed {
+class ReplayFeed final : public tk::host::InputFeed {
 public:
     ReplayFeed(const Recording& recording, tk::Application& app, Assembly& game, tk::sdl::SdlBackend& backend);
     std::optional<std::int64_t> next_at() const override;
