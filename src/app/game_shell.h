@@ -2,7 +2,7 @@
 // window, sound off) kept from one run to the next; the sound following the pause and the
 // player's M; what the back end draws over the windows (the pause line, the scores and the
 // way on at the end); and Enter on the game-over window asking for a new game, which the
-// program starts as a new run (one run is one game).
+// program builds afresh in the same windows (windowed_game.h).
 #pragma once
 
 #include "app/assembly.h"
@@ -41,6 +41,8 @@ public:
     virtual ~SoundOutput() = default;
     virtual void pause_output(bool paused) = 0;
     virtual void set_muted(bool muted) = 0;
+    // Every sound stops, as none plays when the program starts (a new game's title is quiet).
+    virtual void stop_sounds() = 0;
 };
 
 // Over the game-over window: the final score and the best score drawn like the play
@@ -58,7 +60,7 @@ public:
     void key_pressed(tk::host::Host& host, tk::Form& window, const tk::host::KeyPress& key) override;
     tk::host::OverlayPicture overlay(const tk::Form& window, bool paused) override;
 
-    // The player asked for another game: the program is to start again once this run is over.
+    // The player asked for another game: it is built once this one is over.
     bool play_again() const { return play_again_; }
 
 private:

@@ -80,15 +80,29 @@ RunRecorder::~RunRecorder()
 
 void RunRecorder::write(std::string_view text)
 {
-    for (const auto& f : files_) f->append(text);
+    if (!game_started_) {
+        held_.append(text);
+        return;
+    }
+    for (const auto& s : sinks_) s->append(text);
 }
 
 void RunRecorder::start()
 {
-    if (files_.empty() || started_) return;
+    if (sinks_.empty() || started_) return;
     started_ = true;
     write(recording_header("tarvik " TARVIK_VERSION, std::time(nullptr), best_.loaded.value_or(0)));
     app_.set_input_watcher(this);
+    game_.when_started([this] { on_game_started(); });
+}
+
+void RunRecorder::on_game_started()
+{
+    if (!started_ || game_started_) return;
+    game_started_ = true;
+    write(held_);
+    held_.clear();
+    held_.shrink_to_fit();
 }
 
 void RunRecorder::input_taken(const tk::Input& input, std::int64_t at)
@@ -97,12 +111,18 @@ void RunRecorder::input_taken(const tk::Input& input, std::int64_t at)
         if (&n.form(game_.screens) == input.form) write(input_line(input, at, n.name));
 }
 
-std::vector<std::filesystem::path> RunRecorder::finish()
+std::vector<std::string> RunRecorder::finish()
 {
-    std::vector<std::filesystem::path> done;
+    std::vector<std::string> done;
     if (!started_) return done;
     app_.set_input_watcher(nullptr);
     started_ = false;
+    if (!game_started_) {
+        // No game: nothing is put anywhere, and what the sinks would have replaced stays.
+        sinks_.clear();
+        held_.clear();
+        return done;
+    }
     const auto end_line = [&](const CommandLog& sent) {
         std::string line(end_label);
         OutputBuffer out(line);
@@ -114,11 +134,11 @@ std::vector<std::filesystem::path> RunRecorder::finish()
     // It stays a line the driver reads (sounds are not part of what a replay must reach).
     if (end.size() > max_script_line) end = end_line(CommandLog{});
     write(end);
-    for (const auto& f : files_)
-        if (f->finish()) done.push_back(f->target());
-    files_.clear();
+    for (const auto& s : sinks_)
+        if (s->finish()) done.push_back(s->name());
+    sinks_.clear();
     if (data_dir_) {
-        const auto last = *data_dir_ / last_run_name;
+        const auto last = (*data_dir_ / last_run_name).string();
         if (std::find(done.begin(), done.end(), last) != done.end())
             keep_if_best(*data_dir_, best_.loaded.value_or(0), game_.game.vars.best_score,
                          BestScoreFile(*data_dir_).load());

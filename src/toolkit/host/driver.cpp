@@ -4,9 +4,18 @@
 
 namespace tk::host {
 
-Driver::Driver(Application& app, std::function<std::uint64_t()> wall)
-    : app_(&app), wall_(std::move(wall)), clock_(wall_())
-{}
+Driver::Driver(std::function<std::uint64_t()> wall) : wall_(std::move(wall)), clock_(wall_()) {}
+
+Driver::Driver(Application& app, std::function<std::uint64_t()> wall) : Driver(std::move(wall)) { attach(app); }
+
+void Driver::attach(Application& app)
+{
+    app_ = &app;
+    clock_ = GameClock(wall_());
+    speed_ = 1;
+    feed_ = nullptr;
+    moves_ = MoveGate(move_interval_ms);
+}
 
 void Driver::set_wall_clock(std::function<std::uint64_t()> wall)
 {

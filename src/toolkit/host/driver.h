@@ -1,4 +1,5 @@
-// The model driven on the wall clock, as every host drives it. The host brings the wall clock,
+// The model driven on the wall clock, as every host drives it (every call but attach() wants a
+// model attached). The host brings the wall clock,
 // the input and the sleeping; the driver decides at which game time each thing reaches the
 // model.
 //
@@ -40,9 +41,14 @@ public:
 
 class Driver {
 public:
-    // `wall`: the wall clock in milliseconds; the game clock starts at 0 now.
+    // `wall`: the wall clock in milliseconds. Drives nothing until a model is attached.
+    explicit Driver(std::function<std::uint64_t()> wall);
+    // The same, driving `app` from now.
     Driver(Application& app, std::function<std::uint64_t()> wall);
 
+    // From here on the model is `app`: a new game, whose clock starts at 0 now (as it does when
+    // the program starts). No replay, no pause, no move held back.
+    void attach(Application& app);
     Application& app() const { return *app_; }
 
     // For tests: another wall clock; the game clock starts at 0 again.
@@ -86,7 +92,7 @@ private:
     void pass_held_move_due_by(std::int64_t t);
     void pass(const MoveGate::Move& m);
 
-    Application* app_;
+    Application* app_ = nullptr;
     std::function<std::uint64_t()> wall_;
     GameClock clock_;
     int speed_ = 1;

@@ -7,20 +7,51 @@
 
 namespace tk::sdl {
 
+SdlBackend::SdlBackend(FontLibrary& fonts, std::filesystem::path icons_dir)
+    : fonts_(fonts), driver_([] { return SDL_GetTicks64(); }), placement_(std::move(icons_dir)), painter_(fonts)
+{}
+
 SdlBackend::SdlBackend(Application& app, FontLibrary& fonts, std::filesystem::path icons_dir)
-    : app_(&app),
-      fonts_(fonts),
-      driver_(app, [] { return SDL_GetTicks64(); }),
-      placement_(std::move(icons_dir)),
-      painter_(fonts)
+    : SdlBackend(fonts, std::move(icons_dir))
 {
-    app_->set_text_measurer(&fonts_);
-    app_->set_backend(this);
+    attach(app);
 }
 
-SdlBackend::~SdlBackend()
+SdlBackend::~SdlBackend() { detach(); }
+
+void SdlBackend::attach(Application& app)
 {
+    detach();
+    app_ = &app;
+    app.set_text_measurer(&fonts_);
+    app.set_backend(this);
+    driver_.attach(app);
+    swallowed_buttons_ = 0;
+    click_offset_ = 0;
+    std::erase_if(windows_, [&app](const std::unique_ptr<FormWindow>& w) {
+        for (Form* f : app.forms())
+            if (f->name() == w->design) {
+                w->form = f;
+                w->drawn = false;
+                SDL_HideWindow(w->window.get());
+                return false;
+            }
+        return true;
+    });
+}
+
+void SdlBackend::detach()
+{
+    if (!app_) return;
+    if (const Form* game = placement_.game_form())
+        if (FormWindow* w = find(*game)) placement_.note_place(*w);
     if (app_->backend() == this) app_->set_backend(nullptr);
+    if (app_->text_measurer() == &fonts_) app_->set_text_measurer(nullptr);
+    for (const auto& w : windows_) w->form = nullptr;
+    placement_.forget_game_form();
+    pointer_.clear();
+    painter_.forget();
+    app_ = nullptr;
 }
 
 void SdlBackend::open_fonts()
@@ -65,6 +96,7 @@ void SdlBackend::form_shown(Form& f)
     if (!w) {
         auto fresh = std::make_unique<FormWindow>();
         fresh->form = &f;
+        fresh->design = f.name();
         placement_.open(*fresh);
         windows_.push_back(std::move(fresh));
         w = windows_.back().get();

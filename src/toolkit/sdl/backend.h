@@ -55,10 +55,22 @@ namespace tk::sdl {
 
 class SdlBackend : public Backend, public host::Host {
 public:
+    // A back end with no model yet: attach() gives it one.
+    SdlBackend(FontLibrary& fonts, std::filesystem::path icons_dir);
     SdlBackend(Application& app, FontLibrary& fonts, std::filesystem::path icons_dir);
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
+
+    // From here on the model is `app`, a new game built from the same window designs: its game
+    // clock starts at 0 now, as at the program's start (host/driver.h). The windows live on: each
+    // becomes the window of the new game's form of the same design, hidden until the game shows
+    // it (a window whose design the new game has not is closed). No replay, no pause; set the
+    // game window and the shell again.
+    void attach(Application& app);
+    // The model is going (its game is over): the back end lets go of its forms and what it drew of
+    // them, keeping its windows, and drives nothing until attach().
+    void detach();
 
     // Opens every font the application's windows use, so a missing font shows at start.
     // Throws FontError.
@@ -125,7 +137,7 @@ private:
     void redraw();
     void when_no_window_left();
 
-    Application* app_;
+    Application* app_ = nullptr;
     FontLibrary& fonts_;
     host::Driver driver_;
     WindowPlacement placement_;

@@ -29,6 +29,12 @@ public:
 
     // Forgets the texts cached for the controls of a window (not its pictures).
     void forget_texts() { texts_.clear(); }
+    // Forgets every picture and text it holds (the game they belong to is over).
+    void forget_all()
+    {
+        texts_.clear();
+        sprites_.clear();
+    }
 
     // The picture as drawn at w × h; null for an empty picture. Exposed for tests.
     SDL_Surface* sprite(const Picture& p, int w, int h, const SDL_PixelFormat& format);

@@ -29,6 +29,8 @@ public:
     void present_all(FormWindow& w);
     // The window's size changed: its picture is scaled anew.
     void refresh_viewport(FormWindow& w);
+    // Lets go of the pictures and texts of a game that is over.
+    void forget() { compositor_.forget_all(); }
 
     // How much has been drawn so far (for tests and benchmarks).
     struct Stats {

@@ -13,13 +13,15 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace tk::sdl {
 
 // One form's window: the SDL window, the form's client area at its design size (its logical
 // picture), and how that is scaled to the window.
 struct FormWindow {
-    Form* form = nullptr;
+    Form* form = nullptr;  // null between two games (see SdlBackend::attach)
+    std::string design;    // the name of the form's design: a new game's form of it takes the window
     WindowPtr window;
     Uint32 id = 0;
     SurfacePtr back;
@@ -36,6 +38,8 @@ public:
     // screen).
     void set_game_window(Form& f, std::optional<host::WindowPlace> place);
     const Form* game_form() const { return game_form_; }
+    // The game window's form is gone (the game is over); its place is kept.
+    void forget_game_form() { game_form_ = nullptr; }
     bool is_game(const FormWindow& w) const { return game_form_ != nullptr && w.form == game_form_; }
 
     // Opens the window of `w.form`, hidden, at its size and place, with its icon. Throws

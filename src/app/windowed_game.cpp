@@ -1,0 +1,111 @@
+#include "app/windowed_game.h"
+
+#include "services/report.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+
+namespace app {
+
+WindowedGame::WindowedGame(Desktop& d, std::vector<std::unique_ptr<RecordingSink>> sinks,
+                           std::optional<std::filesystem::path> data_dir)
+    : desktop(d),
+      best(d.best),
+      media(d.sound_commands, app),
+      game(app, d.dirs, media, best),
+      shell(game, d.sound, d.settings),
+      recorder(app, game, best, media),
+      failures_at_start_(std::uncaught_exceptions())
+{
+    for (auto& s : sinks) recorder.add_sink(std::move(s));
+    if (data_dir) recorder.keep_best_in(std::move(*data_dir));
+    d.backend.attach(app);
+    d.backend.set_shell(&shell);
+    d.backend.set_game_window(game.screens.play_field.form, d.settings.window_place());
+}
+
+WindowedGame::WindowedGame(Desktop& d, const Recording& replay, int speed) : WindowedGame(d, {}, std::nullopt)
+{
+    replay_.emplace(replay, app, game, d.backend);
+    speed_ = speed;
+}
+
+WindowedGame::~WindowedGame()
+{
+    if (std::uncaught_exceptions() > failures_at_start_ && game.screens.play_field.form.visible()) {
+        try {
+            game.game.save_best_score();
+        } catch (const std::exception& e) {
+            svc::note(std::string("the best score is not kept: ") + e.what());
+        }
+    }
+    desktop.backend.set_shell(nullptr);
+    desktop.backend.detach();
+}
+
+void WindowedGame::play()
+{
+    desktop.backend.open_fonts();
+    game.start();  // checks every picture file, then puts up the title window
+    recorder.start();
+    if (replay_) desktop.backend.set_input_feed(&*replay_, speed_);
+    desktop.backend.run();
+    if (!replay_) desktop.settings.keep_window(desktop.backend.game_window_place());  // a replay leaves them
+    recorder.finish();
+}
+
+std::filesystem::path numbered_record_file(const std::string& file, int game)
+{
+    if (game <= 1) return file;
+    return file + "." + std::to_string(game);
+}
+
+// A stand-in for the files module's check of a recording's target, which --record's own file
+// gets before any window opens: the folder exists, and the file is missing or a regular file
+// (not a link, a folder, a device, a pipe or a socket).
+svc::Status record_target_allowed(const std::filesystem::path& file)
+{
+    const std::string where = file.string();
+    const auto folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return svc::fail("cannot record to " + where, std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) return svc::fail("cannot record to " + where, "its folder is not a folder");
+    if (::lstat(file.c_str(), &st) != 0) {
+        if (errno == ENOENT) return {};
+        return svc::fail("cannot record to " + where, std::strerror(errno));
+    }
+    if (!S_ISREG(st.st_mode)) return svc::fail("cannot record to " + where, "not a regular file");
+    return {};
+}
+
+std::vector<std::unique_ptr<RecordingSink>> later_game_sinks(int game,
+                                                             const std::optional<std::filesystem::path>& data_dir,
+                                                             const std::optional<std::string>& record)
+{
+    std::vector<std::unique_ptr<RecordingSink>> sinks;
+    if (data_dir) {
+        std::string why;
+        const auto last = *data_dir / last_run_name;
+        if (auto f = svc::GrowingFile::create(last, why))
+            sinks.push_back(std::make_unique<FileSink>(std::move(f)));
+        else
+            svc::note("cannot record this game in " + last.string() + ": " + why);
+    }
+    if (record) {
+        const auto file = numbered_record_file(*record, game);
+        std::string why;
+        if (const svc::Status allowed = record_target_allowed(file); !allowed)
+            why = allowed.error();
+        else if (auto f = svc::GrowingFile::create(file, why))
+            sinks.push_back(std::make_unique<FileSink>(std::move(f)));
+        else
+            why = "cannot record to " + file.string() + ": " + why;
+        if (!why.empty()) svc::note(why + "; this game goes on unrecorded there");
+    }
+    return sinks;
+}
+
+}  // namespace app
