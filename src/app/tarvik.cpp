@@ -178,8 +178,26 @@ int run(const app::CommandLine& options, Reached& reached)
     mixer.set_muted(settings.muted());
     app::Desktop desktop{backend, mixer, mixer, settings, *best, dirs};
 
+    // The display lost (the session logging out) counts as the player's close of the game under
+    // way: what it keeps is kept, and the program ends with status 0.
+    app::WindowedGame* current = nullptr;
+    tk::sdl::SdlSession::when_display_lost([&current] {
+        svc::note("the display is gone: the game is closed as if the player had closed it");
+        if (current) current->end_without_display();
+        return 0;
+    });
+    struct Forget {  // however run() ends
+        ~Forget() { tk::sdl::SdlSession::when_display_lost(nullptr); }
+    } forget;
+    struct Current {  // the game under way, for as long as it is
+        app::WindowedGame*& at;
+        Current(app::WindowedGame*& a, app::WindowedGame& g) : at(a) { at = &g; }
+        ~Current() { at = nullptr; }
+    };
+
     if (plan.replay) {
         app::WindowedGame replay(desktop, *plan.replay, plan.speed);
+        const Current under_way(current, replay);
         replay.play();
         return 0;
     }
@@ -190,6 +208,7 @@ int run(const app::CommandLine& options, Reached& reached)
     for (int number = 1;; ++number) {
         if (number > 1) sinks = app::later_game_sinks(number, plan.data_dir, options.record);
         app::WindowedGame game(desktop, std::move(sinks), plan.data_dir);
+        const Current under_way(current, game);
         game.play();
         if (!game.play_again()) return 0;
         mixer.stop_sounds();  // the next title is as quiet as the first

@@ -57,6 +57,21 @@ void WindowedGame::play()
     recorder.finish();
 }
 
+void WindowedGame::end_without_display()
+{
+    app.set_backend(nullptr);  // nothing the model does now may reach the back end, which would ask the display
+    if (!replay_) {
+        // As a terminate does (SDL's quit): the shown windows closed as the player closes them.
+        for (tk::Form* f : app.forms()) {
+            if (app.ended()) break;
+            if (f->visible()) app.close(*f);
+        }
+        desktop.settings.keep_window(desktop.backend.game_window_place());
+    }
+    app.end();
+    recorder.finish();
+}
+
 std::filesystem::path numbered_record_file(const std::string& file, int game)
 {
     if (game <= 1) return file;

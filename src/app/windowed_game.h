@@ -57,6 +57,11 @@ public:
     // end and the picture banks throw (tk::PictureError, tk::sdl::FontError,
     // tk::sdl::DisplayError).
     void play();
+    // The display is gone (the X server ended, as at the session's end): the game ends as the
+    // player's close would end it, without a window. The shown window is closed in the model (the
+    // play field's close keeps the best score), where the play field stood is kept, and the
+    // recording put in place whole. Nothing reaches the display. For SdlSession::when_display_lost.
+    void end_without_display();
     // Whether the player asked for another game at its end.
     bool play_again() const { return shell.play_again(); }
 

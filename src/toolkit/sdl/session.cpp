@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #ifdef TARVIK_HAVE_X11
@@ -28,6 +31,45 @@ int x_error(Display* display, XErrorEvent* e)
 }
 }  // namespace
 #endif
+
+namespace {
+std::function<int()>& display_lost()
+{
+    static std::function<int()> then;
+    return then;
+}
+
+#ifdef TARVIK_HAVE_X11
+// Xlib calls this when the connection to the X server breaks, and ends the program if it
+// returns. It must not return, nor make another X call: the program's own closing is done here
+// (files only), then the process ends at once, no destructor running (they would close windows
+// on the dead connection).
+int x_io_error(Display*)
+{
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true)) {
+        for (;;) pause();  // another thread found it too: the first one ends the program
+    }
+    int status = 1;
+    if (display_lost()) {
+        try {
+            status = display_lost()();
+        } catch (...) {
+            status = 1;
+        }
+    }
+    _exit(status);
+}
+#endif
+}  // namespace
+
+void SdlSession::when_display_lost(std::function<int()> then)
+{
+    display_lost() = std::move(then);
+#ifdef TARVIK_HAVE_X11
+    XSetIOErrorHandler(x_io_error);
+#endif
+}
 
 SdlSession::SdlSession()
 {
