@@ -6,14 +6,15 @@ namespace app {
 
 // ---------------------------------------------------------------- settings
 
-PlayerSettings::PlayerSettings(std::optional<std::filesystem::path> file) : file_(std::move(file))
+PlayerSettings::PlayerSettings(std::optional<std::filesystem::path> file, bool keep)
+    : file_(std::move(file)), keep_(keep)
 {
     if (file_) s_ = svc::read_settings(*file_);
 }
 
 void PlayerSettings::save()
 {
-    if (file_) (void)svc::write_settings(*file_, s_);  // a failure is told on stderr; the game goes on
+    if (file_ && keep_) (void)svc::write_settings(*file_, s_);  // a failure is told on stderr; the game goes on
 }
 
 void PlayerSettings::set_muted(bool muted)
@@ -52,24 +53,28 @@ const tk::FontSpec hint_font{screens::gothic, 24, true};
 constexpr tk::Rgb white{255, 255, 255};
 }  // namespace
 
-tk::host::OverlayPicture game_over_overlay(std::int32_t score, std::int32_t best)
+tk::host::OverlayPicture game_over_overlay(std::int32_t score, std::int32_t best, bool replay)
 {
     // The HUD's blue on bands of the play field's sea colour, so that it reads as it does in
     // play: the scores between the big letters and the ship, the way on along the foot.
     constexpr int translucent = 215;
-    return {false,
-            {{240, 134, screens::sea, translucent}, {660, 46, screens::sea, translucent}},
-            {{"SCORE:" + play::number_text(score), hud_font, screens::hud_blue, 248},
-             {"Hi-SCORE:" + play::number_text(best), hud_font, screens::hud_blue, 312},
-             {"Enter: play again · close: quit", hint_font, screens::hud_blue, 666}}};
+    tk::host::OverlayPicture over{false,
+                                  {{240, 134, screens::sea, translucent}},
+                                  {{"SCORE:" + play::number_text(score), hud_font, screens::hud_blue, 248},
+                                   {"Hi-SCORE:" + play::number_text(best), hud_font, screens::hud_blue, 312}}};
+    if (!replay) {
+        over.bands.push_back({660, 46, screens::sea, translucent});
+        over.lines.push_back({"Enter: play again · close: quit", hint_font, screens::hud_blue, 666});
+    }
+    return over;
 }
 
 tk::host::OverlayPicture paused_overlay() { return {true, {}, {{"PAUSED — P to resume", hud_font, white, 356}}}; }
 
 // ---------------------------------------------------------------- the shell
 
-GameShell::GameShell(Assembly& game, SoundOutput& sound, PlayerSettings& settings)
-    : game_(game), sound_(sound), settings_(settings)
+GameShell::GameShell(Assembly& game, SoundOutput& sound, PlayerSettings& settings, bool replay)
+    : game_(game), sound_(sound), settings_(settings), replay_(replay)
 {}
 
 void GameShell::pause_changed(bool paused) { sound_.pause_output(paused); }
@@ -82,7 +87,7 @@ void GameShell::mute()
 
 void GameShell::ask_play_again(tk::Form& window)
 {
-    if (&window != &game_.screens.game_over.form) return;
+    if (replay_ || &window != &game_.screens.game_over.form) return;
     // The best score was kept when this window came up; this run ends here, as closing the
     // window ends it (a recording of the run writes the close down).
     play_again_ = true;
@@ -113,7 +118,7 @@ tk::host::OverlayPicture GameShell::overlay(const tk::Form& window, bool paused)
 {
     if (paused) return paused_overlay();
     if (&window == &game_.screens.game_over.form)
-        return game_over_overlay(game_.game.vars.score, game_.game.vars.best_score);
+        return game_over_overlay(game_.game.vars.score, game_.game.vars.best_score, replay_);
     return {};
 }
 

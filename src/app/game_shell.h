@@ -19,8 +19,9 @@ namespace app {
 // The player's settings, read once at start and written whenever one changes.
 class PlayerSettings {
 public:
-    // `file` nullopt: there is nowhere to keep them; they live for this run only.
-    explicit PlayerSettings(std::optional<std::filesystem::path> file);
+    // `file` nullopt: there is nowhere to keep them; they live for this run only. With `keep`
+    // false they are read but never written (a replay writes nothing).
+    explicit PlayerSettings(std::optional<std::filesystem::path> file, bool keep = true);
 
     bool muted() const { return s_.muted; }
     void set_muted(bool muted);
@@ -32,6 +33,7 @@ public:
 private:
     void save();
     std::optional<std::filesystem::path> file_;
+    bool keep_;
     svc::Settings s_;
 };
 
@@ -46,14 +48,15 @@ public:
 };
 
 // Over the game-over window: the final score and the best score drawn like the play
-// field's HUD, and the way on.
-tk::host::OverlayPicture game_over_overlay(std::int32_t score, std::int32_t best);
+// field's HUD, and the way on (none in a replay, where Enter plays no new game).
+tk::host::OverlayPicture game_over_overlay(std::int32_t score, std::int32_t best, bool replay = false);
 // Over the paused play field (which the back end dims).
 tk::host::OverlayPicture paused_overlay();
 
 class GameShell : public tk::host::Shell {
 public:
-    GameShell(Assembly& game, SoundOutput& sound, PlayerSettings& settings);
+    // `replay`: the game is a recording played again.
+    GameShell(Assembly& game, SoundOutput& sound, PlayerSettings& settings, bool replay = false);
 
     void pause_changed(bool paused) override;
     // Carries out what the key's bindings ask (keys.h).
@@ -69,6 +72,7 @@ private:
     Assembly& game_;
     SoundOutput& sound_;
     PlayerSettings& settings_;
+    bool replay_;
     bool play_again_ = false;
 };
 

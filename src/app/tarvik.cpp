@@ -170,7 +170,7 @@ int run(const app::CommandLine& options, Reached& reached)
     std::optional<std::filesystem::path> settings_file;
     if (const auto config = svc::config_home(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")))
         settings_file = svc::settings_file(*config);
-    app::PlayerSettings settings(settings_file);
+    app::PlayerSettings settings(settings_file, !plan.replay);  // a replay writes nothing
 
     tk::sdl::FontLibrary fonts;
     tk::sdl::SdlBackend backend(fonts, dirs.icons);

@@ -74,6 +74,8 @@ public:
     RunRecorder recorder;
 
 private:
+    WindowedGame(Desktop& desktop, std::vector<std::unique_ptr<RecordingSink>> sinks,
+                 std::optional<std::filesystem::path> data_dir, const Recording* replay, int speed);
     std::optional<ReplayFeed> replay_;
     int speed_ = 1;
     int failures_at_start_;  // exceptions on their way out when the game was made

@@ -9,7 +9,9 @@ namespace tk::sdl {
 
 SdlBackend::SdlBackend(FontLibrary& fonts, std::filesystem::path icons_dir)
     : fonts_(fonts), driver_([] { return SDL_GetTicks64(); }), placement_(std::move(icons_dir)), painter_(fonts)
-{}
+{
+    watch_raw_keys();
+}
 
 SdlBackend::SdlBackend(Application& app, FontLibrary& fonts, std::filesystem::path icons_dir)
     : SdlBackend(fonts, std::move(icons_dir))
@@ -104,6 +106,7 @@ void SdlBackend::form_shown(Form& f)
     SDL_ShowWindow(w->window.get());
     w->drawn = false;
     f.damage_all();
+    keys_.window_appeared();
 }
 
 void SdlBackend::form_hidden(Form& f)

@@ -131,6 +131,8 @@ private:
     void handle_window_event(const SDL_WindowEvent& e);
     void handle_during_replay(const SDL_Event& e);
     // keys.cpp
+    void watch_raw_keys();
+    void handle_raw(const SDL_SysWMEvent& e);
     void handle_key(const SDL_KeyboardEvent& e);
     FormWindow* key_window(Uint32 window_id) const;
     // the loop
@@ -143,6 +145,7 @@ private:
     WindowPlacement placement_;
     Painter painter_;
     host::ReplayPointer pointer_;
+    host::KeyGate keys_;
     std::vector<std::unique_ptr<FormWindow>> windows_;
     host::Shell* shell_ = nullptr;
     Uint32 swallowed_buttons_ = 0;  // SDL button masks of presses that resumed play

@@ -65,6 +65,10 @@ void SdlBackend::handle_window_event(const SDL_WindowEvent& e)
 
 void SdlBackend::handle(const SDL_Event& e)
 {
+    if (e.type == SDL_SYSWMEVENT) {
+        handle_raw(e.syswm);
+        return;
+    }
     if (replaying()) {
         handle_during_replay(e);
         return;

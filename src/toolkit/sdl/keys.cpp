@@ -30,8 +30,8 @@ FormWindow* SdlBackend::key_window(Uint32 window_id) const
 
 void SdlBackend::handle_key(const SDL_KeyboardEvent& e)
 {
-    // A held key's repeats mean nothing.
-    if (e.type != SDL_KEYDOWN || e.repeat != 0 || !shell_) return;
+    // A held key's repeats mean nothing, nor does a key held since before its window appeared.
+    if (e.type != SDL_KEYDOWN || !keys_.acts(e.repeat != 0) || !shell_) return;
     FormWindow* w = key_window(e.windowID);
     if (!w) return;
     shell_->key_pressed(*this, *w->form, key_press(e));

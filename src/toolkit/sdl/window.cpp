@@ -46,17 +46,26 @@ void WindowPlacement::open(FormWindow& w)
         // Back where the player left it, as far as the screens of today allow.
         const host::WindowPlace& p = *wanted_place_;
         if (d.sizable && p.w > 0 && p.h > 0) {
-            size = {std::clamp(p.w, min_size.w, std::max(min_size.w, usable.w)),
-                    std::clamp(p.h, min_size.h, std::max(min_size.h, usable.h))};
             std::vector<host::IRect> displays;
             for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
                 SDL_Rect b{};
                 if (SDL_GetDisplayUsableBounds(i, &b) == 0 || SDL_GetDisplayBounds(i, &b) == 0)
                     displays.push_back({b.x, b.y, b.w, b.h});
             }
+            // The screen the place is on (the first one, when it is on none): the window and its
+            // frame fit on it.
+            host::IRect on{usable.x, usable.y, usable.w, usable.h};
+            for (const host::IRect& r : displays)
+                if (p.x >= r.x && p.x < r.right() && p.y >= r.y && p.y < r.bottom()) on = r;
+            const host::ISize room{std::max(min_size.w, on.w - frame_allowance_w),
+                                   std::max(min_size.h, on.h - frame_allowance_h)};
+            size = {std::clamp(p.w, min_size.w, room.w), std::clamp(p.h, min_size.h, room.h)};
             if (host::reachable({p.x, p.y, size.w + frame_allowance_w, size.h + frame_allowance_h}, displays)) {
                 x = p.x;
                 y = p.y;
+                // A size cut to the screen is moved as far as it needs onto it, frame and all.
+                if (size.w < p.w) x = std::clamp(x, on.x, std::max(on.x, on.right() - size.w - frame_allowance_w));
+                if (size.h < p.h) y = std::clamp(y, on.y, std::max(on.y, on.bottom() - size.h - frame_allowance_h));
             }
         }
         if (p.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

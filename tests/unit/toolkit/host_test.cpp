@@ -5,6 +5,7 @@
 #include "toolkit/host/driver.h"
 #include "toolkit/host/game_clock.h"
 #include "toolkit/host/geometry.h"
+#include "toolkit/host/keys.h"
 #include "toolkit/host/move_gate.h"
 #include "toolkit/host/replay_pointer.h"
 
@@ -352,6 +353,65 @@ TEST_F(Driving, AReplayGivesItsInputAtItsTimesAtItsSpeed)
     EXPECT_EQ(log, (std::vector<std::string>{"down 1 @50", "tick @80", "down 1 @80", "tick @160", "down 1 @170",
                                              "tick @240", "tick @320"}));
     EXPECT_EQ(driver.clock(), 320);
+}
+
+// ---------------------------------------------------------------- which key presses act
+
+TEST(KeyGate, APressActsButNotItsRepeatsNorAKeyHeldSinceBeforeItsWindowAppeared)
+{
+    constexpr int enter = 36, space = 65;
+    // Each step: what the window system and the toolkit report, and whether a press acts.
+    enum What { Down, Up, Other, Appeared, Press, Repeat };
+    struct Step {
+        What what;
+        int key;
+        bool acts;  // for a press
+        const char* why;
+    };
+    const std::vector<std::vector<Step>> stories = {
+        {{Press, 0, true, "a press with no report of its own (another window system)"},
+         {Repeat, 0, false, "its repeat"}},
+        {{Down, enter, 0, ""},
+         {Press, enter, true, "Enter on the game-over window"},
+         {Appeared, 0, 0, "the next title"},
+         {Down, enter, 0, ""},
+         {Press, enter, false, "Enter held: its repeat, which the toolkit takes for a press"},
+         {Down, space, 0, ""},
+         {Press, space, true, "another key pressed meanwhile"},
+         {Up, enter, 0, ""},
+         {Down, enter, 0, ""},
+         {Press, enter, true, "Enter let go, then pressed again"}},
+        {{Down, enter, 0, ""},
+         {Press, enter, true, "a sent Enter, its release not seen yet"},
+         {Appeared, 0, 0, "the next title"},
+         {Up, enter, 0, "the release comes"},
+         {Down, enter, 0, ""},
+         {Press, enter, true, "the next Enter is a press"}},
+        {{Down, enter, 0, ""},
+         {Appeared, 0, 0, "a window appears with Enter down"},
+         {Down, enter, 0, ""},
+         {Other, 0, 0, "something else between the report and the press"},
+         {Press, enter, true, "a press the window system did not report just before is not held back"}},
+        {{Down, enter, 0, ""},
+         {Up, enter, 0, ""},
+         {Appeared, 0, 0, "nothing held"},
+         {Down, enter, 0, ""},
+         {Press, enter, true, "a press"},
+         {Repeat, enter, false, "a repeat, whatever the window system says"}},
+    };
+    for (std::size_t n = 0; n < stories.size(); ++n) {
+        KeyGate gate;
+        for (const Step& s : stories[n]) {
+            switch (s.what) {
+            case Down: gate.went_down(s.key); break;
+            case Up: gate.came_up(s.key); break;
+            case Other: gate.other(); break;
+            case Appeared: gate.window_appeared(); break;
+            case Press: EXPECT_EQ(gate.acts(false), s.acts) << "story " << n << ": " << s.why; break;
+            case Repeat: EXPECT_EQ(gate.acts(true), s.acts) << "story " << n << ": " << s.why; break;
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------- a replay's pointer

@@ -431,14 +431,33 @@ TEST_F(Shell_, TheGameWindowOpensWhereItWasLeft)
     EXPECT_EQ(*place, (WindowPlace{40, 30, 400, 240, false}));
 }
 
-TEST_F(Shell_, ASizeBeyondTheScreenIsCutToIt)
+TEST_F(Shell_, ASizeBeyondTheScreenIsCutToItFrameAndAll)
 {
-    backend.set_game_window(field, WindowPlace{0, 0, 5000, 3000, false});
-    play();
-    int w = 0, h = 0;
-    SDL_GetWindowSize(backend.window_of(field), &w, &h);
-    EXPECT_LE(w, 1024);
-    EXPECT_LE(h, 768);
+    // The dummy display is 1024 x 768; a window's frame is allowed 16 x 48.
+    struct Case {
+        WindowPlace remembered;
+        WindowPlace opened;
+    } cases[] = {
+        {{0, 0, 5000, 3000, false}, {0, 0, 1008, 720, false}},
+        {{300, 200, 1280, 768, false}, {0, 0, 1008, 720, false}},    // cut, and moved onto the screen
+        {{300, 20, 600, 760, false}, {300, 0, 600, 720, false}},     // only its height cut
+        {{100, 200, 600, 400, false}, {100, 200, 600, 400, false}},  // it fits: as it was
+    };
+    for (const Case& c : cases) {
+        Application app2;
+        Form f(app2, {"Form1", "Form1", 320, 192, true, {0, 192, 192}, ""});
+        SdlBackend b(app2, fonts_.fonts, "");
+        b.set_game_window(f, c.remembered);
+        f.show();
+        b.pump();
+        int w = 0, h = 0;
+        SDL_GetWindowSize(b.window_of(f), &w, &h);
+        EXPECT_EQ(w, c.opened.w) << c.remembered.w;
+        EXPECT_EQ(h, c.opened.h) << c.remembered.h;
+        ASSERT_TRUE(b.game_window_place());
+        EXPECT_EQ(b.game_window_place()->x, c.opened.x) << c.remembered.x;
+        EXPECT_EQ(b.game_window_place()->y, c.opened.y) << c.remembered.y;
+    }
 }
 
 }  // namespace
