@@ -12,25 +12,30 @@ namespace app {
 
 WindowedGame::WindowedGame(Desktop& d, std::vector<std::unique_ptr<RecordingSink>> sinks,
                            std::optional<std::filesystem::path> data_dir)
+    : WindowedGame(d, std::move(sinks), std::move(data_dir), nullptr, 1)
+{}
+
+WindowedGame::WindowedGame(Desktop& d, const Recording& replay, int speed)
+    : WindowedGame(d, {}, std::nullopt, &replay, speed)
+{}
+
+WindowedGame::WindowedGame(Desktop& d, std::vector<std::unique_ptr<RecordingSink>> sinks,
+                           std::optional<std::filesystem::path> data_dir, const Recording* replay, int speed)
     : desktop(d),
       best(d.best),
       media(d.sound_commands, app),
       game(app, d.dirs, media, best),
-      shell(game, d.sound, d.settings),
+      shell(game, d.sound, d.settings, replay != nullptr),
       recorder(app, game, best, media),
+      speed_(speed),
       failures_at_start_(std::uncaught_exceptions())
 {
     for (auto& s : sinks) recorder.add_sink(std::move(s));
     if (data_dir) recorder.keep_best_in(std::move(*data_dir));
+    if (replay) replay_.emplace(*replay, app, game, d.backend);
     d.backend.attach(app);
     d.backend.set_shell(&shell);
     d.backend.set_game_window(game.screens.play_field.form, d.settings.window_place());
-}
-
-WindowedGame::WindowedGame(Desktop& d, const Recording& replay, int speed) : WindowedGame(d, {}, std::nullopt)
-{
-    replay_.emplace(replay, app, game, d.backend);
-    speed_ = speed;
 }
 
 WindowedGame::~WindowedGame()

@@ -67,11 +67,22 @@ def find_picture(shot, pic, left, tops):
     return best
 
 
-def start_game(xs, game, title=None):
-    """Presses Start; `title` (a list) gets the title window's id."""
+def sockets(pid):
+    """The sockets a process has open (its X connection among them): a program started afresh
+    in its process (exec) has none of the ones it had."""
+    found = set()
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except OSError:
+            continue
+        if target.startswith("socket:"):
+            found.add(target)
+    return found
+
+
+def start_game(xs, game):
     wid, _, _ = wait_window(xs.display, "TARVIK", game)
-    if title is not None:
-        title.append(wid)
     click(xs.display, wid, *START)
     fid, _, _ = wait_window(xs.display, "Form1", game)
     return fid
@@ -126,15 +137,14 @@ def game_over_and_next_run(args, work):
     the final and the best score and the way on written over its art in the HUD's blue;
     closing it ends the game with status 0 and keeps the score. Enter on it (in a second game,
     played meanwhile on a screen of its own) starts a new game in the same process, on the same
-    windows: the title comes up again in the window it had, which one game never shows twice.
+    windows (its X connection kept): the title comes up again, which one game never shows twice.
     The next run shows the best score and, on the disk audio driver, really makes sound — none
     before Start."""
     with Xvfb() as xs, Xvfb() as xs_again:
         again = Game(args.tarvik, os.path.join(work, "again"), xs_again.display)
         first = Game(args.tarvik, os.path.join(work, "a"), xs.display)
         try:
-            first_title = []
-            start_game(xs_again, again, first_title)  # left alone from here, as the first
+            start_game(xs_again, again)  # left alone from here, as the first
             fid = start_game(xs, first)
             time.sleep(0.4)
             fresh_edge = hud_right_edge(xs.display, fid)
@@ -167,6 +177,7 @@ def game_over_and_next_run(args, work):
 
             aid, _, _ = wait_window(xs_again.display, "TARVIK", again, timeout=30)
             check(os.path.isfile(again.hiscore_file), "no best score kept by the second game")
+            connected = sockets(again.proc.pid)
             x(xs_again.display, "xdotool", "key", "--window", aid, "Return")
             deadline = time.monotonic() + 10
             while True:
@@ -178,9 +189,8 @@ def game_over_and_next_run(args, work):
             check(title and title[0] != aid, "Enter on the game-over window brought no new title window")
             check(title[1:] == (1009, 727), f"the window after Enter is {title[1]} x {title[2]}, not the title")
             check(again.proc.poll() is None, "the program ended on Enter")
-            check(title[0] == first_title[0],
-                  f"the new game's title is window {title[0]}, not the first game's {first_title[0]}: "
-                  "the program was started afresh instead of building a new game in the same process")
+            check(connected & sockets(again.proc.pid),
+                  "the program was started afresh (its X connection is new) instead of building a new game")
             close(args, xs_again.display, title[0])
             rc = again.wait(2.0)
             check(rc == 0, f"exit status {rc} after closing the new run's title: {again.errors()}")

@@ -4,6 +4,7 @@
 // key means is the program's alone (its table of key bindings); the host only tells the press.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,29 +17,35 @@ struct KeyPress {
     bool shortcut = false;  // a Ctrl or the desktop's own key held: the desktop's shortcuts
 };
 
-// Which key presses act: a press, not the repeats of a held key, and not a key that was already
-// down when the window it would act on appeared (Enter held on the game-over window, or sent there
-// with no release seen, must not press Start of the next game's title). A window system that
-// reports its keys as they go down and come up (X's key events, by keycode) tells the gate each,
-// just before the press or release the toolkit makes of it; without such reports only repeats
-// are told apart.
+// Which key presses act: a press of a key that was up, not the repeats of a held key. A toolkit
+// tells a repeat by its own idea of which keys are down, which can go wrong across windows (SDL
+// forgets every held key when the focus moves between two of our windows, and then takes the
+// held key's next repeat for a press: Enter held on the game-over window would press Start of the
+// next game's title). So a window system that reports its keys as they go down and come up (X's
+// key events, by keycode and time) tells the gate each, just before the press or release the
+// toolkit makes of it, and which keys it holds down when a window appears or takes the focus;
+// the gate then goes by those. Without such reports, only the toolkit's repeats are told apart.
 class KeyGate {
 public:
-    // The window system reports a key going down (a press, or a repeat while it is held), or
-    // coming up. Anything else it reports in between: other().
-    void went_down(int code);
-    void came_up(int code);
+    // The window system reports a key going down or coming up, at `time` on its own clock (a
+    // repeat that comes as a release and a press at one time is a repeat), or something else.
+    void went_down(int code, unsigned long time);
+    void came_up(int code, unsigned long time);
     void other() { last_.reset(); }
-    // A window appeared: the keys down now do nothing until they have come up.
-    void window_appeared() { stale_ = down_; }
-    // A key press as the toolkit tells it, `repeat` when it says the key is held. True when it is
-    // to act.
+    // The keys the keyboard holds down now, as the window system sees it.
+    void held_now(std::set<int> codes) { down_ = std::move(codes); }
+    // A key press as the toolkit tells it, `repeat` when it takes the key for one held. True when
+    // it is to act.
     bool acts(bool repeat);
 
 private:
-    std::set<int> down_;       // keys down, as the window system reported them
-    std::set<int> stale_;      // keys that were down when the last window appeared, not up since
-    std::optional<int> last_;  // the key the window system reported going down just now
+    struct Report {
+        int code;
+        bool fresh;  // the key was up before
+    };
+    std::set<int> down_;                     // keys down, as the window system reports them
+    std::map<int, unsigned long> released_;  // when each key last came up
+    std::optional<Report> last_;             // the key the window system reported going down just now
 };
 
 }  // namespace tk::host

@@ -133,6 +133,8 @@ private:
     // keys.cpp
     void watch_raw_keys();
     void handle_raw(const SDL_SysWMEvent& e);
+    // The keys the window system holds down now (a window appeared, or took the focus).
+    void sync_held_keys(SDL_Window* window);
     void handle_key(const SDL_KeyboardEvent& e);
     FormWindow* key_window(Uint32 window_id) const;
     // the loop

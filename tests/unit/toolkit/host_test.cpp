@@ -357,56 +357,57 @@ TEST_F(Driving, AReplayGivesItsInputAtItsTimesAtItsSpeed)
 
 // ---------------------------------------------------------------- which key presses act
 
-TEST(KeyGate, APressActsButNotItsRepeatsNorAKeyHeldSinceBeforeItsWindowAppeared)
+TEST(KeyGate, APressOfAKeyThatWasUpActsButNotTheRepeatsOfAHeldOne)
 {
     constexpr int enter = 36, space = 65;
     // Each step: what the window system and the toolkit report, and whether a press acts.
-    enum What { Down, Up, Other, Appeared, Press, Repeat };
+    enum What { Down, Up, Other, Held, Press, Repeat };
     struct Step {
         What what;
-        int key;
-        bool acts;  // for a press
-        const char* why;
+        int key = 0;
+        unsigned long time = 0;  // the window system's
+        bool acts = false;       // for a press
+        const char* why = "";
     };
     const std::vector<std::vector<Step>> stories = {
-        {{Press, 0, true, "a press with no report of its own (another window system)"},
-         {Repeat, 0, false, "its repeat"}},
-        {{Down, enter, 0, ""},
-         {Press, enter, true, "Enter on the game-over window"},
-         {Appeared, 0, 0, "the next title"},
-         {Down, enter, 0, ""},
-         {Press, enter, false, "Enter held: its repeat, which the toolkit takes for a press"},
-         {Down, space, 0, ""},
-         {Press, space, true, "another key pressed meanwhile"},
-         {Up, enter, 0, ""},
-         {Down, enter, 0, ""},
-         {Press, enter, true, "Enter let go, then pressed again"}},
-        {{Down, enter, 0, ""},
-         {Press, enter, true, "a sent Enter, its release not seen yet"},
-         {Appeared, 0, 0, "the next title"},
-         {Up, enter, 0, "the release comes"},
-         {Down, enter, 0, ""},
-         {Press, enter, true, "the next Enter is a press"}},
-        {{Down, enter, 0, ""},
-         {Appeared, 0, 0, "a window appears with Enter down"},
-         {Down, enter, 0, ""},
-         {Other, 0, 0, "something else between the report and the press"},
-         {Press, enter, true, "a press the window system did not report just before is not held back"}},
-        {{Down, enter, 0, ""},
-         {Up, enter, 0, ""},
-         {Appeared, 0, 0, "nothing held"},
-         {Down, enter, 0, ""},
-         {Press, enter, true, "a press"},
-         {Repeat, enter, false, "a repeat, whatever the window system says"}},
+        {{Press, 0, 0, true, "a press with no report of its own (another window system)"},
+         {Repeat, 0, 0, false, "its repeat"}},
+        {{Down, enter, 100},
+         {Press, enter, 0, true, "Enter on the game-over window"},
+         {Held, enter, 0, false, "the next title appears with Enter held"},
+         {Down, enter, 760},
+         {Press, enter, 0, false, "Enter held: its repeat, which the toolkit takes for a new press"},
+         {Down, space, 800},
+         {Press, space, 0, true, "another key pressed meanwhile"},
+         {Up, enter, 900},
+         {Down, enter, 1200},
+         {Repeat, enter, 0, true, "Enter let go, then pressed again, though the toolkit calls it a repeat"}},
+        {{Down, enter, 100},
+         {Press, enter, 0, true, "a press"},
+         {Down, enter, 760},
+         {Press, enter, 0, false, "a repeat"},
+         {Up, enter, 790},
+         {Down, enter, 790},
+         {Press, enter, 0, false, "a repeat that comes as a release and a press at one time"},
+         {Up, enter, 900},
+         {Down, enter, 1000},
+         {Press, enter, 0, true, "let go, and pressed again"}},
+        {{Down, enter, 100},
+         {Other},
+         {Press, enter, 0, true, "a press the window system did not report just before it goes by the toolkit"}},
+        {{Down, enter, 100},
+         {Held, 0, 0, false, "its release missed (another program had the keyboard)"},
+         {Down, enter, 2000},
+         {Press, enter, 0, true, "pressed again"}},
     };
     for (std::size_t n = 0; n < stories.size(); ++n) {
         KeyGate gate;
         for (const Step& s : stories[n]) {
             switch (s.what) {
-            case Down: gate.went_down(s.key); break;
-            case Up: gate.came_up(s.key); break;
+            case Down: gate.went_down(s.key, s.time); break;
+            case Up: gate.came_up(s.key, s.time); break;
             case Other: gate.other(); break;
-            case Appeared: gate.window_appeared(); break;
+            case Held: gate.held_now(s.key ? std::set<int>{s.key} : std::set<int>{}); break;
             case Press: EXPECT_EQ(gate.acts(false), s.acts) << "story " << n << ": " << s.why; break;
             case Repeat: EXPECT_EQ(gate.acts(true), s.acts) << "story " << n << ": " << s.why; break;
             }
