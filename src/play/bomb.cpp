@@ -17,7 +17,7 @@ constexpr std::int64_t points_a_plane = 100;  // a hit scores this for every pla
 constexpr int burst_struck = 1;         // from the hit until the first picture shows
 constexpr int burst_first_picture = 2;  // while the burst's first picture shows
 constexpr int burst_pictures = 3;       // one a second; a second after the last, it is over
-constexpr int burst_last_picture = burst_first_picture + burst_pictures - 1;
+constexpr int burst_last_picture = burst_first_picture + burst_pictures - 1;  // the next tick ends it
 }  // namespace
 
 void Game::bomb_step()

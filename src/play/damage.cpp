@@ -13,11 +13,11 @@ constexpr int sinking_hits = 8;  // the hit that sinks it, seen on the next main
 constexpr int damage_pictures = 4;
 constexpr int burning_picture = 0;  // the first of the two a burning ship flickers between
 constexpr int blazing_picture = 1;  // the first of the two a blazing ship flickers between
-constexpr int gutted_picture = 3;
+constexpr int gutted_picture = 3;   // the one a gutted ship holds
 
-// Where the next ship comes in after a sinking: well above the field, at its design left.
-constexpr int next_ship_top = -250;
-constexpr int next_ship_left = 152;
+// Where the next ship comes in after a sinking.
+constexpr int next_ship_top = -250;  // well above the field, out of sight for a while
+constexpr int next_ship_left = 152;  // where the first ship stood
 }  // namespace
 
 // The last step of every main tick.
