@@ -27,9 +27,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from e2e import SKIP, Failure, Game, Xvfb, check, find_window, replay_in_driver, wait_window  # noqa: E402
+from e2e import SKIP, Failure, Game, Xvfb, check, find_window, replay_in_driver, start_play, wait_window  # noqa: E402
 
-START = (516, 668)  # the middle of 開始 on the title window
 FIELD = (1280, 768)
 PLANE_ROWS = (480, 730)  # where the player's plane flies: clicks there drop bombs
 # Memory may grow while the game warms up (fonts, picture banks, the sound device); after
@@ -118,9 +117,7 @@ def one_game(args, work, xs, player, until, samples):
         # A little random input on the title first; the soak never closes it.
         for _ in range(player.rng.randrange(0, 4)):
             player.act(title, (tw, th))
-        if find_window(xs.display, "Form1") is None:
-            subprocess.run(["xdotool", "mousemove", "--window", title, str(START[0]), str(START[1]), "click", "1"],
-                           env=player.env, capture_output=True, timeout=20)
+        start_play(xs.display, game)  # unless the random input has pressed it already
         field, fw, fh = wait_window(xs.display, "Form1", game, timeout=30)
         over = False
         last_sample = 0.0
