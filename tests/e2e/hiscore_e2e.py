@@ -89,8 +89,8 @@ def file_changes_under_the_game(args, work):
 
 def two_games_on_one_file(args, work):
     """Two games on one file: B starts first and waits on its title (it has read the file) while
-    A plays (some 30 points) and closes; then B plays a little (some points) and closes last. B's lower score must not replace
-    A's: each write looks at what is stored at that moment."""
+    A plays 30 points or more and closes; then B plays a few points and closes last. B's lower
+    score must not replace A's: each write looks at what is stored at that moment."""
     data = os.path.join(work, "data")
     path = os.path.join(data, "tarvik", "tarvik.ini")
     with Xvfb() as xa, Xvfb() as xb:

@@ -55,16 +55,6 @@ def start(display, game):
     return e2e.start_play(display, game)
 
 
-def read_part(folder):
-    """The lines of the recordings under way in the data folder."""
-    lines = []
-    for name in os.listdir(folder) if os.path.isdir(folder) else []:
-        if name.startswith(".last-run.script.tmp-"):
-            with open(os.path.join(folder, name)) as f:
-                lines += f.read().splitlines()
-    return lines
-
-
 def written(game, pattern):
     """How many lines of the game's recording, so far or put in place, match `pattern`."""
     lines = read_part(os.path.dirname(game.last_run))
@@ -124,8 +114,8 @@ def record_and_replay_in_the_driver(args, work):
             until_written(game, lambda: click(d, fid, *SEA, button="3"), r" down Form1 10 700 2$", "right press")
             until_written(game, lambda: click(d, fid, *SEA, button="1"), r" down Form1 10 700 1$", "left press")
             time.sleep(0.6)  # past the double-click time, so that the next left press is one of its own
-            until_written(game, lambda: click(d, fid, *SEA, button="1"), r" (down Form1 10 700 1|dbldown Form1 10 700)$",
-                          "second left press", times=2)
+            until_written(game, lambda: click(d, fid, *SEA, button="1"),
+                          r" (down Form1 10 700 1|dbldown Form1 10 700)$", "second left press", times=2)
             close(args, d, fid)
             rc = ended(game, "the play field was closed")
             check(rc == 0, f"exit status {rc} after closing the play field: {game.errors()}")
@@ -154,6 +144,16 @@ def record_and_replay_in_the_driver(args, work):
     check(end["ended"] is True, "the end line does not say the run ended")
     check(end["vars"]["Score"] > 7, f"score {end['vars']['Score']}: the test's game should beat the stored 7")
     check(not differences, "the driver's replay differs from the end line:\n  " + "\n  ".join(differences))
+
+
+def read_part(folder):
+    """The lines of the recordings under way in the data folder."""
+    lines = []
+    for name in os.listdir(folder) if os.path.isdir(folder) else []:
+        if name.startswith(".last-run.script.tmp-"):
+            with open(os.path.join(folder, name)) as f:
+                lines += f.read().splitlines()
+    return lines
 
 
 def recording_ends_with_the_run(args, work):

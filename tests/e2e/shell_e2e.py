@@ -141,12 +141,13 @@ def pause_and_resume(args, work):
             click(xs.display, fid, 10, 700, button=3)  # on the open sea: would steer right
             undimmed = wait_for("resumed", lambda: count(screenshot(xs.display, fid), SEA) > 1280 * 768 // 4)
             check(undimmed, "a click did not resume play")
-            e2e.wait_points(xs.display, fid, 5)  # ticks enough for a steer to show
+            e2e.wait_points(xs.display, fid, 8)  # ticks enough for a steer to show
             after = wait_for("plane", lambda: plane_centre(screenshot(xs.display, fid)))
             check(after, "the plane is not to be seen")
-            # A steer moves the plane 30 pixels a tick, several ticks by now; less than one step is
-            # the picture changing under the measure (a crash frame, a fighter passing by).
-            check(abs(after - before) < 25, f"the click that resumed steered the plane: {before:.0f} then {after:.0f}")
+            # A right steer would have moved the plane 30 pixels a tick to the right, eight ticks by
+            # now. Less than that is the picture changing under the measure (a crash frame, a fighter
+            # passing by) or a crash putting the plane back a little to the left.
+            check(after - before < 60, f"the click that resumed steered the plane: {before:.0f} then {after:.0f}")
             press(xs.display, fid, "Escape")
             check(wait_for("dimmed", lambda: count(screenshot(xs.display, fid), DIM_SEA) > 1280 * 768 // 4),
                   "Esc did not pause")
