@@ -86,15 +86,15 @@ def keys_on_the_title(args, work):
 
 
 def pause_while_minimised(args, work):
-    """Two seconds of play, three minimised, then back: the game waited meanwhile (the stored
-    score holds the ticks of the time it was not minimised, not of all five seconds), and it
-    still waits, dimmed, until the player resumes."""
+    """Some play (20 points seen on the HUD), three seconds minimised, then back: the game waited
+    meanwhile (the stored score holds no more ticks than the time it was not minimised has), and
+    it still waits, dimmed, until the player resumes."""
     with desktop(work) as xs:
         game = Game(args.tarvik, work, xs.display)
         try:
             began = time.monotonic()  # before Start: no tick before this
             fid = start_play(xs, game)
-            time.sleep(2.0)
+            e2e.wait_points(xs.display, fid, 20)
             x(xs.display, "xdotool", "windowminimize", "--sync", fid)
             minimised = time.monotonic()
             time.sleep(3.0)
@@ -107,10 +107,10 @@ def pause_while_minimised(args, work):
             score = stored_score(game)
             # Not minimised: from Start to the minimising, and a moment for the game to notice it.
             played = minimised - began + 0.5
-            print(f"score after 2 s of play ({played:.1f} s at most), {closed - minimised:.1f} s minimised "
-                  f"and back (paused): {score}")
+            print(f"score after 20 points or more of play ({played:.1f} s at most), {closed - minimised:.1f} s "
+                  f"minimised and back (paused): {score}")
             check(score <= played * TICKS_PER_SECOND + 2, f"the clock ran while minimised: score {score}")
-            check(score >= 1.2 * TICKS_PER_SECOND, f"too few ticks in two seconds of play: score {score}")
+            check(score >= 20, f"the points seen before minimising were not kept: score {score}")
             check(dimmed, "the play field was not shown dimmed after coming back")
         finally:
             game.stop()
