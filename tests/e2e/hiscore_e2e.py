@@ -89,7 +89,7 @@ def file_changes_under_the_game(args, work):
 
 def two_games_on_one_file(args, work):
     """Two games on one file: B starts first and waits on its title (it has read the file) while
-    A plays 30 points or more and closes; then B plays a few points and closes last. B's lower
+    A plays 60 points or more and closes; then B plays a few points and closes last. B's lower
     score must not replace A's: each write looks at what is stored at that moment."""
     data = os.path.join(work, "data")
     path = os.path.join(data, "tarvik", "tarvik.ini")
@@ -101,11 +101,11 @@ def two_games_on_one_file(args, work):
             check(not os.path.exists(path), "a file before either game played")
             a = Game(args.tarvik, os.path.join(work, "a"), xa.display, {"XDG_DATA_HOME": data})
             fid = start(xa.display, a)
-            e2e.wait_points(xa.display, fid, 30)
+            e2e.wait_points(xa.display, fid, 60)
             close(args, xa.display, fid)
             check(e2e.ended(a, "A's play field was closed") == 0, f"A: no clean exit: {a.errors()}")
             a_score = stored_score(read(path), "after A")
-            check(a_score >= 30, f"A kept only {a_score} after 30 points were seen")
+            check(a_score >= 60, f"A kept only {a_score} after 60 points were seen")
 
             fid = start(xb.display, b)
             e2e.wait_points(xb.display, fid, 2)
