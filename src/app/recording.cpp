@@ -1,6 +1,7 @@
 #include "app/recording.h"
 
 #include "app/text_names.h"
+#include "services/report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +75,7 @@ RunRecorder::~RunRecorder()
         finish();
     } catch (const std::exception& e) {
         app_.set_input_watcher(nullptr);
-        std::fprintf(stderr, "tarvik: the recording of this run is not finished: %s\n", e.what());
+        svc::note(std::string("the recording of this game is not finished: ") + e.what());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/dump.h"
 #include "app/replay.h"
 #include "app/windowed_game.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,52 @@ TEST_F(NewGame, AGameThatEndsAtItsTitleRecordsNothing)
     EXPECT_TRUE(g.app.ended());
     EXPECT_TRUE(g.recorder.finish().empty());
     EXPECT_FALSE(kept) << "a run that never pressed Start put a recording in place";
+}
+
+// ---------------------------------------------------------------- where later games are recorded
+
+TEST(LaterGames, EachIsRecordedInItsNumberedFileAndOneThatCannotBeMadeCostsALineNotTheGame)
+{
+    EXPECT_EQ(app::numbered_record_file("run.script", 1), "run.script");
+    EXPECT_EQ(app::numbered_record_file("run.script", 2), "run.script.2");
+    EXPECT_EQ(app::numbered_record_file("/a/b.c", 12), "/a/b.c.12");
+
+    svc_test::TempDir dir;
+    std::filesystem::create_directory(dir / "data");
+    std::filesystem::create_directory(dir / "mine.script.3");           // a folder where the third game goes
+    std::filesystem::create_symlink(dir / "x", dir / "mine.script.4");  // a link where the fourth goes
+    const std::string mine = (dir / "mine.script").string();
+    struct Case {
+        int game;
+        std::string record;
+        std::vector<std::string> sinks;
+        const char* said;  // in the one line on stderr; nullptr for none
+    } cases[] = {
+        {2, mine, {(dir / "data" / "last-run.script").string(), mine + ".2"}, nullptr},
+        {3, mine, {(dir / "data" / "last-run.script").string()}, "mine.script.3: not a regular file"},
+        {4, mine, {(dir / "data" / "last-run.script").string()}, "mine.script.4: not a regular file"},
+        {2, (dir / "gone" / "mine.script").string(), {(dir / "data" / "last-run.script").string()}, "gone"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        {
+            const auto sinks = app::later_game_sinks(c.game, dir / "data", c.record);
+            std::vector<std::string> names;
+            for (const auto& s : sinks) names.push_back(s->name());
+            EXPECT_EQ(names, c.sinks) << c.game << " " << c.record;
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.said) {
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+            EXPECT_NE(said.find("this game goes on unrecorded there"), std::string::npos) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
+    // Sinks dropped unwritten (a game that ended at its title) leave nothing behind.
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"data", "mine.script.3", "mine.script.4"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "data"));
 }
 
 }  // namespace
