@@ -24,6 +24,9 @@ public:
     // Draws the part `clip` of the overlay into `target`, a window's logical picture.
     void paint(SDL_Surface& target, const host::IRect& clip, const host::OverlayPicture& picture);
 
+    // Forgets the texts it has drawn (a game's scores: the next game has its own).
+    void forget() { texts_.clear(); }
+
     // Where a line's text lands in a window `width` wide (for tests).
     host::IRect text_box(const host::OverlayLine& line, int width);
 

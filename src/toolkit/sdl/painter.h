@@ -30,7 +30,11 @@ public:
     // The window's size changed: its picture is scaled anew.
     void refresh_viewport(FormWindow& w);
     // Lets go of the pictures and texts of a game that is over.
-    void forget() { compositor_.forget_all(); }
+    void forget()
+    {
+        compositor_.forget_all();
+        overlay_.forget();
+    }
 
     // How much has been drawn so far (for tests and benchmarks).
     struct Stats {
