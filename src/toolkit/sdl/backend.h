@@ -3,18 +3,19 @@
 //
 //   SdlSession session;                 // SDL, SDL_ttf; throws DisplayError (session.h)
 //   FontLibrary fonts;                  // app.set_text_measurer(&fonts)
-//   SdlBackend backend(app, fonts, icons_dir);
-//   ... build the forms, load the start-up window ...
+//   SdlBackend backend(fonts, icons_dir);
+//   backend.attach(app);                // ... build the forms, load the start-up window ...
 //   backend.run();                      // until the application ends
+//   backend.attach(next_app);           // a new game on the same windows, and so on
 //
 // It is made of one part per job:
-//   session.h         SDL for the life of the program
+//   session.h         SDL for the life of the program, and the display lost
 //   window.h          the windows: where they open, the game window's place and full screen
 //   painter.h         drawing by dirty rectangles, the overlays and a replay's pointer
 //   input.cpp         SDL's mouse and window events to the model
-//   keys.h            keys to the program around the game
+//   keys.h            keys to the program around the game (raw_keys.cpp: X's own key events)
 //   backend.cpp       the loop: the model driven on the game clock (host/driver.h), sleeping
-//                     until the next tick or input
+//                     until the next tick or input; the windows shown and hidden
 // and what every host shares, knowing no SDL, is in toolkit/host/.
 //
 // Timing: the model is driven on the game clock as host/driver.h says. The loop sleeps in
@@ -32,6 +33,8 @@
 // stands still, no timer fires and no input reaches the model, the loop sleeps until an event
 // comes, and the field shows dimmed under the shell's line; a click (which goes no further)
 // resumes. Its place and size are told back by game_window_place() for the next run.
+//
+// Keys: a press acts when its key was up (host::KeyGate); on X, by X's own key events.
 #pragma once
 
 #include "toolkit/host/driver.h"
