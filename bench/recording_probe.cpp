@@ -70,7 +70,10 @@ int main(int argc, char** argv)
     t = std::chrono::steady_clock::now();
     const auto kept = app::keep_if_best(dir, 0, 1, 1);
     std::printf("kept as the best run's (copied and synced): %s in %.2f s, peak memory %.1f MB\n",
-                kept && *kept ? "kept" : kept ? "not kept" : kept.error().c_str(), seconds_since(t), peak_mb());
+                kept && *kept ? "kept"
+                : kept        ? "not kept"
+                              : kept.error().c_str(),
+                seconds_since(t), peak_mb());
     fs::remove_all(dir, ec);
     return kept && *kept ? 0 : 1;
 }
