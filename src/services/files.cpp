@@ -128,7 +128,7 @@ Opened read_whole(const fs::path& path, const detail::FileOps& ops, std::size_t 
     };
     if (static_cast<std::uintmax_t>(o.st.st_size) > max) return too_large();
     out.reserve(static_cast<std::size_t>(o.st.st_size));
-    std::string block(std::min(kBlock, max + 1), '\0');
+    std::string block(max < kBlock ? max + 1 : kBlock, '\0');  // one byte past a small limit tells it
     for (;;) {
         const ssize_t r = ops.read(fd.get(), block.data(), block.size());
         if (r < 0 && errno == EINTR) continue;

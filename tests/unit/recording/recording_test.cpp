@@ -319,9 +319,14 @@ TEST(LargeRecordings, AreReplayedAndKeptWhole)
     TempDir dir;
     std::string text = "# TARVIK: one run of the game, recorded as a tarvik-sim script\n# best score at load: 3\n";
     std::size_t presses = 0;
-    // Right-button presses on the title, which change nothing there, as a storm puts them down.
-    for (std::int64_t t = 1000; text.size() < (std::size_t{65} << 20); t += 1, presses += 2)
-        text += std::to_string(t) + " down Form11 20 20 2\n" + std::to_string(t) + " up Form11 20 20 2\n";
+    // Right-button presses on the title, which change nothing there, as a storm puts them down:
+    // a thousand in each millisecond.
+    text.reserve(std::size_t{66} << 20);
+    for (std::int64_t t = 1000; text.size() < (std::size_t{65} << 20); ++t) {
+        const std::string pair =
+            std::to_string(t) + " down Form11 20 20 2\n" + std::to_string(t) + " up Form11 20 20 2\n";
+        for (int i = 0; i < 1000; ++i, presses += 2) text += pair;
+    }
     text += "99999999 close Form11\n# end {\"t\":99999999,\"vars\":{}}\n";
     write_file(dir / "last-run.script", text);
 
