@@ -212,6 +212,16 @@ TEST(MixerDeviceWithoutAudio, RunsSilentAfterOneLine)
     EXPECT_EQ(err.rfind("tarvik: no audio device (", 0), 0u) << err;
     EXPECT_NE(err.find("; playing silent"), std::string::npos) << err;
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    // The device itself prints nothing: the line went to what it was told to tell.
+    ::testing::internal::CaptureStderr();
+    {
+        std::vector<std::string> told;
+        svc::MixerDevice device(dir.path(), [&](std::string_view line) { told.emplace_back(line); });
+        EXPECT_FALSE(device.play("long.wav"));
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].rfind("no audio device (", 0), 0u) << told[0];
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 // What is really mixed, written to a file by SDL's "disk" driver: a square wave at 80 % of full

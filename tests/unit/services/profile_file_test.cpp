@@ -16,6 +16,7 @@
 
 #include "services/profile_file.h"
 #include "services/profile_file_detail.h"
+#include "services/profile_text.h"
 #include "test_files.h"
 
 namespace {
@@ -116,6 +117,8 @@ TEST_P(ReadProfile, ReadsTheNumberOrTheDefault)
     if (c.contents) {
         EXPECT_EQ(read_file(file), c.contents) << "reading changed the file";
     }
+    // A host without files applies the same rule to the text it keeps (none: empty).
+    EXPECT_EQ(svc::profile_number(c.contents.value_or(""), "SECTION", "KEY").value_or(kDefault), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Contents, ReadProfile, ::testing::ValuesIn(kReadCases),
@@ -201,6 +204,10 @@ TEST_P(WriteProfile, ChangesOnlyTheValue)
     EXPECT_EQ(dir.names(), std::vector<std::string>{"tarvik.ini"}) << "a temporary file was left";
     // Whatever the game writes reads back as the same number.
     EXPECT_EQ(svc::read_profile_int(file, "SECTION", "KEY", kDefault), std::stoi(c.value));
+    // The same text from the rules alone.
+    const svc::Result<std::string> text = svc::profile_with_value(c.before.value_or(""), "SECTION", "KEY", c.value);
+    ASSERT_TRUE(text) << text.error();
+    EXPECT_EQ(*text, c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Contents, WriteProfile, ::testing::ValuesIn(kWriteCases),
@@ -521,6 +528,10 @@ TEST_P(RaiseBestScore, NeverLowersWhatIsStoredNow)
     if (c.stored) write_file(file, *c.stored);
     const svc::Status s = svc::raise_profile_number(file, "SECTION", "KEY", c.value);
     EXPECT_TRUE(s) << s.error();
+    // The rules alone: the new text, or none when the text stays as it is.
+    const auto raised = svc::profile_with_higher_value(c.stored.value_or(""), "SECTION", "KEY", c.value);
+    ASSERT_TRUE(raised) << raised.error();
+    EXPECT_EQ(*raised, c.after);
     EXPECT_EQ(read_file(file), c.after ? c.after : c.stored);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"tarvik.ini"}) << "a temporary file was left";
 }
