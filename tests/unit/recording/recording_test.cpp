@@ -312,21 +312,19 @@ TEST(RunPlan, AReplayOfAMissingOrDamagedRecordingEndsWith2AndWritesNothing)
 
 // ---------------------------------------------------------------- recordings of any size
 
-// A storm of presses makes a recording larger than any limit a whole-file read would set: it is
-// played from the file and kept as the best run's all the same, line for line.
+// A recording larger than any limit a whole-file read would set is played from the file and kept
+// as the best run's all the same, line for line. (Long comment lines make up most of it here, so
+// that the test stays quick; bench/storm_recording.py plays one made of a storm's presses.)
 TEST(LargeRecordings, AreReplayedAndKeptWhole)
 {
     TempDir dir;
     std::string text = "# TARVIK: one run of the game, recorded as a tarvik-sim script\n# best score at load: 3\n";
-    std::size_t presses = 0;
-    // Right-button presses on the title, which change nothing there, as a storm puts them down:
-    // a thousand in each millisecond.
     text.reserve(std::size_t{66} << 20);
-    for (std::int64_t t = 1000; text.size() < (std::size_t{65} << 20); ++t) {
-        const std::string pair =
-            std::to_string(t) + " down Form11 20 20 2\n" + std::to_string(t) + " up Form11 20 20 2\n";
-        for (int i = 0; i < 1000; ++i, presses += 2) text += pair;
-    }
+    const std::string comment = "# " + std::string(4000, '-') + "\n";
+    std::size_t presses = 0;
+    // Right-button presses on the title, which change nothing there, between the comments.
+    for (std::int64_t t = 1000; text.size() < (std::size_t{65} << 20); ++t, presses += 2)
+        text += comment + std::to_string(t) + " down Form11 20 20 2\n" + std::to_string(t) + " up Form11 20 20 2\n";
     text += "99999999 close Form11\n# end {\"t\":99999999,\"vars\":{}}\n";
     write_file(dir / "last-run.script", text);
 
