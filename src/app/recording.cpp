@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <exception>
 
 #ifndef TARVIK_VERSION
@@ -66,6 +65,22 @@ std::string recording_header(std::string_view program, std::time_t date, std::in
            "\n"
            "# date: " +
            when + "\n" + std::string(best_at_load_label) + std::to_string(best_at_load) + "\n";
+}
+
+void FileSink::append(std::string_view text)
+{
+    if (file_->failed()) return;
+    if (const svc::Status s = file_->append(text); !s) svc::note(s.error());
+}
+
+bool FileSink::finish()
+{
+    const bool told = file_->failed();
+    if (const svc::Status s = file_->finish(); !s) {
+        if (!told) svc::note(s.error());
+        return false;
+    }
+    return true;
 }
 
 RunRecorder::~RunRecorder()
@@ -141,23 +156,21 @@ std::vector<std::string> RunRecorder::finish()
     if (data_dir_) {
         const auto last = (*data_dir_ / last_run_name).string();
         if (std::find(done.begin(), done.end(), last) != done.end())
-            keep_if_best(*data_dir_, best_.loaded.value_or(0), game_.game.vars.best_score,
-                         BestScoreFile(*data_dir_).load());
+            if (const auto kept = keep_if_best(*data_dir_, best_.loaded.value_or(0), game_.game.vars.best_score,
+                                               BestScoreFile(*data_dir_).load());
+                !kept)
+                svc::note("cannot keep this run as the best run's recording: " + kept.error());
     }
     return done;
 }
 
-bool keep_if_best(const std::filesystem::path& data_dir, std::int32_t best_at_load, std::int32_t run_best,
-                  std::int32_t stored_now)
+svc::Result<bool> keep_if_best(const std::filesystem::path& data_dir, std::int32_t best_at_load, std::int32_t run_best,
+                               std::int32_t stored_now)
 {
     if (run_best <= best_at_load || stored_now != run_best) return false;
-    std::string text, why;
-    const auto last = data_dir / last_run_name;
-    if (!svc::read_small_file(last, std::size_t{64} << 20, text, why)) {
-        std::fprintf(stderr, "tarvik: cannot read %s: %s\n", last.c_str(), why.c_str());
-        return false;
-    }
-    return svc::put_file(data_dir / best_run_name, text);
+    if (const svc::Status copied = svc::copy_file(data_dir / last_run_name, data_dir / best_run_name); !copied)
+        return copied.failure();
+    return true;
 }
 
 }  // namespace app

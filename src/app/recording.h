@@ -20,12 +20,14 @@
 // A recording is a game's: until the title's Start sets up a game, the lines are held back, and
 // a run that ends at its title leaves every recording as it was. From Start on, the lines go to
 // each sink as they come (a file: see svc::GrowingFile, a crash leaves the part so far); finish()
-// puts every sink's recording in place whole.
+// puts every sink's recording in place whole. A recording has no limit on its size: the game
+// replays and keeps whatever it writes (replay.h).
 #pragma once
 
 #include "app/assembly.h"
 #include "app/dump.h"
-#include "services/recording_file.h"
+#include "services/files.h"
+#include "services/result.h"
 
 #include <cstdint>
 #include <ctime>
@@ -97,11 +99,12 @@ public:
 };
 
 // A recording written to a file as it goes, put in place whole at the end (svc::GrowingFile).
+// A file that fails is told once (svc::note), and given up.
 class FileSink final : public RecordingSink {
 public:
     explicit FileSink(std::unique_ptr<svc::GrowingFile> file) : file_(std::move(file)) {}
-    void append(std::string_view text) override { file_->append(text); }
-    bool finish() override { return file_->finish(); }
+    void append(std::string_view text) override;
+    bool finish() override;
     std::string name() const override { return file_->target().string(); }
 
 private:
@@ -171,8 +174,10 @@ private:
 
 // At the end of a run whose recording was put in place as the last run's in `data_dir`: when
 // the run set the stored best score (it scored more than it read at load, and the stored best
-// is now its best), that recording is kept as the best run's too. False when it was not kept.
-bool keep_if_best(const std::filesystem::path& data_dir, std::int32_t best_at_load, std::int32_t run_best,
-                  std::int32_t stored_now);
+// is now its best), that recording is copied as the best run's too, a block at a time (never
+// held whole, however large). True when it was kept, false when it was not to be; a failure
+// when the copy failed (the best run's recording is then left as it was).
+svc::Result<bool> keep_if_best(const std::filesystem::path& data_dir, std::int32_t best_at_load, std::int32_t run_best,
+                               std::int32_t stored_now);
 
 }  // namespace app

@@ -95,7 +95,7 @@ private:
     svc::MixerDevice& device()
     {
         if (!device_) {
-            device_ = std::make_unique<svc::MixerDevice>(folder_);
+            device_ = std::make_unique<svc::MixerDevice>(folder_, svc::note);
             device_->set_muted(muted_);
         }
         return *device_;
@@ -206,7 +206,7 @@ int run(const app::CommandLine& options, Reached& reached)
     std::vector<std::unique_ptr<app::RecordingSink>> sinks;
     for (auto& file : plan.record_to) sinks.push_back(std::make_unique<app::FileSink>(std::move(file)));
     for (int number = 1;; ++number) {
-        if (number > 1) sinks = app::later_game_sinks(number, plan.data_dir, options.record);
+        if (number > 1) sinks = app::later_game_sinks(number, plan.data_dir, options.record, plan.own_files);
         app::WindowedGame game(desktop, std::move(sinks), plan.data_dir);
         const Current under_way(current, game);
         game.play();

@@ -7,6 +7,7 @@
 #include "app/replay.h"
 #include "app/script.h"
 #include "services/media.h"
+#include "services/report.h"
 #include "services/sound_probe.h"
 #include "services/virtual_device.h"
 #include "toolkit/sdl/fonts.h"
@@ -239,7 +240,7 @@ private:
 
 int fail(int status, const std::string& message)
 {
-    std::cerr << "tarvik-sim: " << message << "\n";
+    svc::note(message);
     return status;
 }
 
@@ -360,6 +361,7 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    svc::set_program_name("tarvik-sim");
     catch_stop_signals();
     // Whatever goes wrong ends the program with a message, never with an uncaught exception.
     try {

@@ -2,10 +2,6 @@
 
 #include "services/report.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
 #include <exception>
 
 namespace app {
@@ -15,12 +11,11 @@ WindowedGame::WindowedGame(Desktop& d, std::vector<std::unique_ptr<RecordingSink
     : WindowedGame(d, std::move(sinks), std::move(data_dir), nullptr, 1)
 {}
 
-WindowedGame::WindowedGame(Desktop& d, const Recording& replay, int speed)
-    : WindowedGame(d, {}, std::nullopt, &replay, speed)
+WindowedGame::WindowedGame(Desktop& d, Recording& replay, int speed) : WindowedGame(d, {}, std::nullopt, &replay, speed)
 {}
 
 WindowedGame::WindowedGame(Desktop& d, std::vector<std::unique_ptr<RecordingSink>> sinks,
-                           std::optional<std::filesystem::path> data_dir, const Recording* replay, int speed)
+                           std::optional<std::filesystem::path> data_dir, Recording* replay, int speed)
     : desktop(d),
       best(d.best),
       media(d.sound_commands, app),
@@ -83,47 +78,27 @@ std::filesystem::path numbered_record_file(const std::string& file, int game)
     return file + "." + std::to_string(game);
 }
 
-// A stand-in for the files module's check of a recording's target, which --record's own file
-// gets before any window opens: the folder exists, and the file is missing or a regular file
-// (not a link, a folder, a device, a pipe or a socket).
-svc::Status record_target_allowed(const std::filesystem::path& file)
-{
-    const std::string where = file.string();
-    const auto folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) return svc::fail("cannot record to " + where, std::strerror(errno));
-    if (!S_ISDIR(st.st_mode)) return svc::fail("cannot record to " + where, "its folder is not a folder");
-    if (::lstat(file.c_str(), &st) != 0) {
-        if (errno == ENOENT) return {};
-        return svc::fail("cannot record to " + where, std::strerror(errno));
-    }
-    if (!S_ISREG(st.st_mode)) return svc::fail("cannot record to " + where, "not a regular file");
-    return {};
-}
-
 std::vector<std::unique_ptr<RecordingSink>> later_game_sinks(int game,
                                                              const std::optional<std::filesystem::path>& data_dir,
-                                                             const std::optional<std::string>& record)
+                                                             const std::optional<std::string>& record,
+                                                             std::span<const svc::OwnFile> own)
 {
     std::vector<std::unique_ptr<RecordingSink>> sinks;
     if (data_dir) {
-        std::string why;
-        const auto last = *data_dir / last_run_name;
-        if (auto f = svc::GrowingFile::create(last, why))
-            sinks.push_back(std::make_unique<FileSink>(std::move(f)));
+        if (auto f = svc::GrowingFile::create(*data_dir / last_run_name))
+            sinks.push_back(std::make_unique<FileSink>(std::move(*f)));
         else
-            svc::note("cannot record this game in " + last.string() + ": " + why);
+            svc::note(f.error() + "; this game is not recorded there");
     }
     if (record) {
+        // Checked as --record's own file is before any window opens.
         const auto file = numbered_record_file(*record, game);
-        std::string why;
-        if (const svc::Status allowed = record_target_allowed(file); !allowed)
-            why = allowed.error();
-        else if (auto f = svc::GrowingFile::create(file, why))
-            sinks.push_back(std::make_unique<FileSink>(std::move(f)));
+        if (const svc::Status may = svc::check_player_file_target(file, own); !may)
+            svc::note("cannot record to " + may.error() + "; this game goes on unrecorded there");
+        else if (auto f = svc::GrowingFile::create(file))
+            sinks.push_back(std::make_unique<FileSink>(std::move(*f)));
         else
-            why = "cannot record to " + file.string() + ": " + why;
-        if (!why.empty()) svc::note(why + "; this game goes on unrecorded there");
+            svc::note(f.error() + "; this game goes on unrecorded there");
     }
     return sinks;
 }

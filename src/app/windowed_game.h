@@ -15,12 +15,14 @@
 #include "app/recording.h"
 #include "app/replay.h"
 #include "app/replay_feed.h"
+#include "services/files.h"
 #include "services/result.h"
 #include "toolkit/sdl/backend.h"
 
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,7 +45,7 @@ public:
     WindowedGame(Desktop& desktop, std::vector<std::unique_ptr<RecordingSink>> sinks,
                  std::optional<std::filesystem::path> data_dir);
     // A recording played again, `speed` times as fast: nothing is recorded or kept.
-    WindowedGame(Desktop& desktop, const Recording& replay, int speed);
+    WindowedGame(Desktop& desktop, Recording& replay, int speed);
     // Lets go of the back end, which keeps its windows for the next game. A game ended by a
     // failure (an exception on its way out) keeps the best score of a game under way first, and
     // its recording is finished as it stands.
@@ -75,7 +77,7 @@ public:
 
 private:
     WindowedGame(Desktop& desktop, std::vector<std::unique_ptr<RecordingSink>> sinks,
-                 std::optional<std::filesystem::path> data_dir, const Recording* replay, int speed);
+                 std::optional<std::filesystem::path> data_dir, Recording* replay, int speed);
     std::optional<ReplayFeed> replay_;
     int speed_ = 1;
     int failures_at_start_;  // exceptions on their way out when the game was made
@@ -85,14 +87,13 @@ private:
 // file itself, the second to "FILE.2", and so on.
 std::filesystem::path numbered_record_file(const std::string& file, int game);
 
-// Whether a later game may be recorded to `file`: the same check as --record's own file gets
-// before any window opens.
-svc::Status record_target_allowed(const std::filesystem::path& file);
-
 // Where the `game`th game (2 and on) is recorded: the data folder's last run's, and with
-// --record the numbered file. One that cannot be made costs a line on stderr, never the game.
+// --record the numbered file, checked as --record's own file is before any window opens
+// (svc::check_player_file_target, with the game's `own` files). One that cannot be made costs a
+// line on stderr, never the game.
 std::vector<std::unique_ptr<RecordingSink>> later_game_sinks(int game,
                                                              const std::optional<std::filesystem::path>& data_dir,
-                                                             const std::optional<std::string>& record);
+                                                             const std::optional<std::string>& record,
+                                                             std::span<const svc::OwnFile> own);
 
 }  // namespace app

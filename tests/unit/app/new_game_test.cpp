@@ -144,12 +144,12 @@ TEST_F(NewGame, TheSecondGameStartsAsTheFirstOnTheSameWindowsAndSoundDevice)
     // The second game's recording is its own, and plays again to its end line.
     play_and_close(*second, 2000);
     second->recorder.finish();
-    std::string why;
-    const auto rec = app::parse_recording(second_recording, why);
-    ASSERT_TRUE(rec) << why;
+    auto rec = app::Recording::from_text(second_recording);
+    ASSERT_TRUE(rec) << rec.error();
     ASSERT_TRUE(rec->end);
     EXPECT_NE(first_recording, second_recording);
-    EXPECT_EQ(rec->lines.front().t, 1234) << "the second game's times count from its own start";
+    ASSERT_TRUE(rec->peek());
+    EXPECT_EQ(rec->peek()->t, 1234) << "the second game's times count from its own start";
 
     app::RecordedBestScore replay_best(rec->best_at_load);
     tk::Application app;
@@ -164,9 +164,9 @@ TEST_F(NewGame, TheSecondGameStartsAsTheFirstOnTheSameWindowsAndSoundDevice)
         }(),
         quiet, noted);
     again.start();
-    for (const app::ScriptLine& l : rec->lines) {
-        app.advance_to(l.t);
-        app::give_input(app, again.screens, l);
+    for (; rec->peek(); rec->pop()) {
+        app.advance_to(rec->peek()->t);
+        app::give_input(app, again.screens, *rec->peek());
     }
     std::string replayed;
     app::OutputBuffer out(replayed);
@@ -206,6 +206,7 @@ TEST(LaterGames, EachIsRecordedInItsNumberedFileAndOneThatCannotBeMadeCostsALine
     std::filesystem::create_directory(dir / "mine.script.3");           // a folder where the third game goes
     std::filesystem::create_symlink(dir / "x", dir / "mine.script.4");  // a link where the fourth goes
     const std::string mine = (dir / "mine.script").string();
+    const std::vector<svc::OwnFile> own{{dir / "mine.script.5", "the best-score file"}};
     struct Case {
         int game;
         std::string record;
@@ -213,14 +214,15 @@ TEST(LaterGames, EachIsRecordedInItsNumberedFileAndOneThatCannotBeMadeCostsALine
         const char* said;  // in the one line on stderr; nullptr for none
     } cases[] = {
         {2, mine, {(dir / "data" / "last-run.script").string(), mine + ".2"}, nullptr},
-        {3, mine, {(dir / "data" / "last-run.script").string()}, "mine.script.3: not a regular file"},
-        {4, mine, {(dir / "data" / "last-run.script").string()}, "mine.script.4: not a regular file"},
+        {3, mine, {(dir / "data" / "last-run.script").string()}, "mine.script.3"},
+        {4, mine, {(dir / "data" / "last-run.script").string()}, "mine.script.4"},
+        {5, mine, {(dir / "data" / "last-run.script").string()}, "the best-score file"},
         {2, (dir / "gone" / "mine.script").string(), {(dir / "data" / "last-run.script").string()}, "gone"},
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();
         {
-            const auto sinks = app::later_game_sinks(c.game, dir / "data", c.record);
+            const auto sinks = app::later_game_sinks(c.game, dir / "data", c.record, own);
             std::vector<std::string> names;
             for (const auto& s : sinks) names.push_back(s->name());
             EXPECT_EQ(names, c.sinks) << c.game << " " << c.record;
