@@ -23,8 +23,9 @@ struct KeyPress {
 // held key's next repeat for a press: Enter held on the game-over window would press Start of the
 // next game's title). So a window system that reports its keys as they go down and come up (X's
 // key events, by keycode and time) tells the gate each, just before the press or release the
-// toolkit makes of it, and which keys it holds down when a window appears or takes the focus;
-// the gate then goes by those. Without such reports, only the toolkit's repeats are told apart.
+// toolkit makes of it, and, in the same stream of reports, which keys it holds down when one of
+// our windows takes the focus (so that a release another program got is not missed); the gate
+// then goes by those. Without such reports, only the toolkit's repeats are told apart.
 class KeyGate {
 public:
     // The window system reports a key going down or coming up, at `time` on its own clock (a
@@ -32,7 +33,7 @@ public:
     void went_down(int code, unsigned long time);
     void came_up(int code, unsigned long time);
     void other() { last_.reset(); }
-    // The keys the keyboard holds down now, as the window system sees it.
+    // The keys the keyboard holds down, as the window system reports them in its stream of events.
     void held_now(std::set<int> codes) { down_ = std::move(codes); }
     // A key press as the toolkit tells it, `repeat` when it takes the key for one held. True when
     // it is to act.

@@ -106,7 +106,6 @@ void SdlBackend::form_shown(Form& f)
     SDL_ShowWindow(w->window.get());
     w->drawn = false;
     f.damage_all();
-    sync_held_keys(w->window.get());
 }
 
 void SdlBackend::form_hidden(Form& f)

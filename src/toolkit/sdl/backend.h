@@ -34,7 +34,7 @@
 // comes, and the field shows dimmed under the shell's line; a click (which goes no further)
 // resumes. Its place and size are told back by game_window_place() for the next run.
 //
-// Keys: a press acts when its key was up (host::KeyGate); on X, by X's own key events.
+// Keys: a press acts when its key was up (host::KeyGate); on X, by X's own key and keymap events.
 #pragma once
 
 #include "toolkit/host/driver.h"
@@ -136,8 +136,6 @@ private:
     // keys.cpp
     void watch_raw_keys();
     void handle_raw(const SDL_SysWMEvent& e);
-    // The keys the window system holds down now (a window appeared, or took the focus).
-    void sync_held_keys(SDL_Window* window);
     void handle_key(const SDL_KeyboardEvent& e);
     FormWindow* key_window(Uint32 window_id) const;
     // the loop

@@ -50,7 +50,6 @@ void SdlBackend::handle_window_event(const SDL_WindowEvent& e)
         placement_.note_place(*w);
         break;
     case SDL_WINDOWEVENT_MOVED: placement_.note_place(*w); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: sync_held_keys(w->window.get()); break;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_FOCUS_LOST:
         // The player is away from the game: it waits for them.

@@ -11,6 +11,19 @@
 
 namespace tk::sdl {
 
+#ifdef TARVIK_HAVE_X11
+namespace {
+// The keys a keymap event says are down, by keycode.
+std::set<int> held_keys(const XKeymapEvent& e)
+{
+    std::set<int> held;
+    for (int code = 8; code < 256; ++code)
+        if ((static_cast<unsigned char>(e.key_vector[code / 8]) >> (code % 8)) & 1u) held.insert(code);
+    return held;
+}
+}  // namespace
+#endif
+
 void SdlBackend::watch_raw_keys()
 {
 #ifdef TARVIK_HAVE_X11
@@ -35,28 +48,12 @@ void SdlBackend::handle_raw(const SDL_SysWMEvent& e)
         keys_.went_down(static_cast<int>(x.xkey.keycode), x.xkey.time);
     else if (x.type == KeyRelease)
         keys_.came_up(static_cast<int>(x.xkey.keycode), x.xkey.time);
+    else if (x.type == KeymapNotify)
+        keys_.held_now(held_keys(x.xkeymap));  // comes after each FocusIn: releases missed meanwhile
     else
         keys_.other();
 #else
     (void)e;
-#endif
-}
-
-void SdlBackend::sync_held_keys(SDL_Window* window)
-{
-#ifdef TARVIK_HAVE_X11
-    if (SDL_EventState(SDL_SYSWMEVENT, SDL_QUERY) != SDL_ENABLE || !window) return;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    char keys[32] = {};
-    XQueryKeymap(info.info.x11.display, keys);
-    std::set<int> held;
-    for (int i = 0; i < 256; ++i)
-        if ((keys[i / 8] >> (i % 8)) & 1) held.insert(i);
-    keys_.held_now(std::move(held));
-#else
-    (void)window;
 #endif
 }
 
