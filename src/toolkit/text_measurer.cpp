@@ -19,6 +19,23 @@ std::string font_name(const FontSpec& f)
     return "\"" + f.family + "\" " + std::to_string(f.points) + " pt" + (f.bold ? " bold" : "");
 }
 
+// The text as a message shows it: printable ASCII as it is, every other byte as \xNN.
+std::string shown(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b >= 0x20 && b < 0x7F && b != '\\' && b != '"') {
+            out += ch;
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned>(b));
+            out += buf;
+        }
+    }
+    return out + "\"";
+}
+
 std::string code_name(char32_t c)
 {
     char buf[16];
@@ -101,14 +118,13 @@ TextMeasurer::Size TextMeasurer::measure(const FontSpec& font, std::string_view 
     for (std::size_t at = 0; at < text.size();) {
         char32_t c = 0;
         if (!next_code_point(text, at, c))
-            throw TextMeasureError("cannot measure \"" + std::string(text) + "\" in " + font_name(font) +
+            throw TextMeasureError("cannot measure " + shown(text) + " in " + font_name(font) +
                                    ": it is not UTF-8 at byte " + std::to_string(at));
         const auto g = std::lower_bound(m->glyphs.begin(), m->glyphs.end(), c,
                                         [](const GlyphMetrics& a, char32_t b) { return a.code < b; });
         if (g == m->glyphs.end() || g->code != c)
-            throw TextMeasureError("cannot measure \"" + std::string(text) + "\" in " + font_name(font) + ": " +
-                                   code_name(c) + " is not in its metrics table (made from " + std::string(m->source) +
-                                   ")");
+            throw TextMeasureError("cannot measure " + shown(text) + " in " + font_name(font) + ": " + code_name(c) +
+                                   " is not in its metrics table (made from " + std::string(m->source) + ")");
         const std::int64_t ink_left = floor_px(x) + g->left;
         const std::int64_t ink_top = m->ascent - g->top;
         min_x = std::min(min_x, ink_left);
