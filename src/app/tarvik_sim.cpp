@@ -7,6 +7,7 @@
 #include "app/replay.h"
 #include "app/script.h"
 #include "services/media.h"
+#include "services/report.h"
 #include "services/sound_probe.h"
 #include "services/virtual_device.h"
 #include "toolkit/text_measurer.h"
@@ -284,9 +285,15 @@ int run(int argc, char** argv)
     }
 
     tk::Application application;  // labels take their sizes from the game's font metrics, as in the game
-    // The device asks each sound's length once, the first time the sound is used.
+    // The device asks each sound's length once, the first time the sound is used. A sound that
+    // cannot be measured stays silent, as the game's own device leaves it, with a word why.
     svc::VirtualDevice device([&] { return application.now(); },
-                              [&](const std::string& file) { return svc::sound_length_ms(dirs.sounds / file); });
+                              [&](const std::string& file) -> std::optional<double> {
+                                  const svc::Result<double> ms = svc::sound_length_ms(dirs.sounds / file);
+                                  if (ms) return *ms;
+                                  svc::note("cannot load sound " + ms.error() + "; it stays silent");
+                                  return std::nullopt;
+                              });
     RecordingMedia media(device);
     app::BestScoreFile profile(data_dir);
     StartingBestScore best(profile, starting_best);
