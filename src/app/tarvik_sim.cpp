@@ -6,6 +6,7 @@
 #include "app/dump.h"
 #include "app/replay.h"
 #include "app/script.h"
+#include "screens/known_pictures.h"
 #include "services/media.h"
 #include "services/report.h"
 #include "services/sound_probe.h"
@@ -273,7 +274,9 @@ int run(int argc, char** argv)
         }
     }
     app::AssetDirs dirs = app::asset_dirs(assets_root);
-    dirs.decode = tk::check_gif_file;  // nothing is drawn: each file is decoded and checked, no pixels kept
+    // Nothing is drawn: each file is checked as the game decodes it, no pixels kept; the game's own
+    // pictures, known by their digest, need no decoding again.
+    dirs.decode = screens::check_picture_file;
 
     TempDir own_data;
     if (data_dir.empty()) {
