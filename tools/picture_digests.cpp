@@ -36,9 +36,9 @@ std::string render(const std::filesystem::path& dir)
     files.push_back(screens::game_over_art);
 
     std::ostringstream s;
-    s << "// The game's own pictures by the SHA-256 digest of their bytes (see known_pictures.h), each decoded\n"
-      << "// and checked in full by tools/picture_digests.cpp when this table was made. Do not edit: when the\n"
-      << "// pictures change, make it again with\n"
+    s << "// The game's own pictures by the BLAKE2b-256 digest of their bytes (see known_pictures.h; `b2sum -l 256`\n"
+      << "// prints the same digests), each decoded and checked in full by tools/picture_digests.cpp when this\n"
+      << "// table was made. Do not edit: when the pictures change, make it again with\n"
       << "//   cmake --build build --target picture_digests\n"
       << "//   build/tools/picture_digests --output " << table_file << "\n"
       << "// The test tools.picture_digests_table fails when this is not the table of assets/pictures.\n"
@@ -54,7 +54,7 @@ std::string render(const std::filesystem::path& dir)
             throw tk::PictureError("picture file " + path.string() + " is " + std::to_string(checked.width) + " x " +
                                    std::to_string(checked.height) + ", not " + std::to_string(f.width) + " x " +
                                    std::to_string(f.height));
-        s << "    {\"" << f.file << "\", " << f.width << ", " << f.height << ", \"" << screens::sha256_hex(bytes)
+        s << "    {\"" << f.file << "\", " << f.width << ", " << f.height << ", \"" << screens::digest_hex(bytes)
           << "\"},\n";
     }
     s << "};\n\n}  // namespace\n\n"

@@ -16,14 +16,14 @@ struct KnownPicture {
     std::string_view file;  // its name in the pictures folder, for the reader
     int width;
     int height;
-    std::string_view sha256;  // of the file's bytes, 64 hex digits
+    std::string_view blake2b;  // BLAKE2b-256 of the file's bytes, 64 hex digits (b2sum -l 256)
 };
 
 // The table, made by tools/picture_digests.cpp from assets/pictures (known_pictures_table.cpp).
 std::span<const KnownPicture> known_pictures();
 
-// The SHA-256 digest of some bytes, as 64 lowercase hex digits.
-std::string sha256_hex(std::span<const std::uint8_t> bytes);
+// The BLAKE2b-256 digest of some bytes, as 64 lowercase hex digits: what `b2sum -l 256` prints.
+std::string digest_hex(std::span<const std::uint8_t> bytes);
 
 // What tk::check_gif_file gives for `file`, with the same errors at the same moment: the file is
 // read as ever (regular files of a picture's size only); one of the known pictures gives its size

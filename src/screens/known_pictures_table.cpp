@@ -1,6 +1,6 @@
-// The game's own pictures by the SHA-256 digest of their bytes (see known_pictures.h), each decoded
-// and checked in full by tools/picture_digests.cpp when this table was made. Do not edit: when the
-// pictures change, make it again with
+// The game's own pictures by the BLAKE2b-256 digest of their bytes (see known_pictures.h; `b2sum -l 256`
+// prints the same digests), each decoded and checked in full by tools/picture_digests.cpp when this
+// table was made. Do not edit: when the pictures change, make it again with
 //   cmake --build build --target picture_digests
 //   build/tools/picture_digests --output src/screens/known_pictures_table.cpp
 // The test tools.picture_digests_table fails when this is not the table of assets/pictures.
@@ -12,36 +12,36 @@ namespace screens {
 namespace {
 
 constexpr KnownPicture table[] = {
-    {"form2.gif", 248, 251, "839b4810d884a6f8d69a2a85a1ff69315506a6b03df2469388361aee7d3f460b"},
-    {"form3_0.gif", 250, 238, "3b948b57b10ed54a3346dc06870e0cf9022391364912fd42b0f5c7fb6bf29acf"},
-    {"form3_1.gif", 250, 250, "f5de3987a5629cff7a3e298f0cc9fcdd5eca5bb441b69c491d9553f69f5c51d5"},
-    {"form3_2.gif", 250, 250, "fa3590e92854ee2e0d76569fb6eaaa0c7107a83cb4d7964c6b2cf0ed5668f451"},
-    {"form3_3.gif", 250, 250, "ce778f2c773f4a0b402add87bf54f6745ae1974d231e3af9af8b027f058b218c"},
-    {"form4_0.gif", 1000, 200, "b122a7f927a242bbfb2c5b4554afb45391eb1ff4e94251da540a26c9ac6db6fe"},
-    {"form4_1.gif", 1000, 200, "6426d782275a3de6527652beda102cbe57236d9cd36715876ca80fc94f62eecd"},
-    {"form4_2.gif", 1000, 200, "6a9ecaccdbbe6c1626a29b2a7c3eb8e8edf82c8cd99a016e4b70ef42d1789e42"},
-    {"form5_0.gif", 250, 250, "f715479a3988f318fd955337527723eeaae00861b6c4d2ef4039c6e2f4cb994a"},
-    {"form5_1.gif", 250, 250, "2291a703f69e2be3c4d360eb93b3c646af26f5a1310ada684c2f78d3effbe610"},
-    {"form5_2.gif", 250, 250, "20a04ca70f903562c9cfc7eff2202d68ed7ff14f3977ed3b52e0c0f2da09482e"},
-    {"form5_3.gif", 250, 250, "8511f070491ca7a49adf843962a31469bb53b3ea4c5a5d8a0c8cb2bb78c6e927"},
-    {"form8.gif", 30, 55, "ca12f2ec0cd0a86362a36110dda312ba77a878022ed3c1f77da3a0cc90eaa603"},
-    {"form9_0.gif", 200, 200, "e663c8e76d9f6cf961289b9d21a32f808f19746a55e6197d89ab341da1aaa8fc"},
-    {"form9_1.gif", 200, 200, "1017aefdfffc518f98d3b75327c6cde439f3cc6b1556e8177a0ef02475d5b937"},
-    {"form9_2.gif", 200, 200, "b1d022b823e54ff33f1af3eaaefb464e714a9a5f20a3fb5508e3ec13a92d19b8"},
-    {"form10_0.gif", 1000, 200, "ea2d1bda660ad0485ad9d9df27f860c371029fa16780e7393b18af4057ee181a"},
-    {"form10_1.gif", 1000, 200, "01e01738e061d9ae1c92095fc6c59f800e92676e09c5ea22a0a2592bf0567b7f"},
-    {"form10_2.gif", 1000, 200, "af6f416c9155d5adfbbf164d3fdf590c3f3f6cac66373d4ffeab5eae48ad41e1"},
-    {"form10_3.gif", 1000, 200, "ad372547c0eb20d017cf9d9294d6dbd51acb3bb6ef5a044d770d501e89ff89f5"},
-    {"form10_4.gif", 1000, 200, "7974498cf8236b3c4dc68747d7714387dcafca9808054d6d5cda0568130c1215"},
-    {"form10_5.gif", 1000, 200, "42ad1069bb1be9b5c11cf3b52e40dc97086a333ae0847472d3bab3e2bfcdc582"},
-    {"form10_6.gif", 1000, 200, "c94ec640c8b6c534d04f52413fad7e546bc4b211a5c483da9aea09eeb2b484b9"},
-    {"form10_7.gif", 1000, 200, "45da4861114309dfbcdfe179beed53d8e8826f52bbaf7c9d4eb516ed32b2fe1d"},
-    {"form10_8.gif", 1000, 200, "376068c4d12e89eee7bd8c75aca1374ed10ce04441beb18fd8f903c7e0c1399e"},
-    {"form10_9.gif", 1000, 200, "4c490f4b10e68f57bfabeb1121fea32567fa3560bafa3cd9cd4bfe8db2a1a74b"},
-    {"form10_10.gif", 1000, 200, "4c490f4b10e68f57bfabeb1121fea32567fa3560bafa3cd9cd4bfe8db2a1a74b"},
-    {"form10_11.gif", 1000, 200, "a07e78450ac162bb3d7e175368bcfa30194309b53db56ac927767e53cb0f6993"},
-    {"title.gif", 1032, 729, "910f48c1e1b8e310d56aeea878ea0b1d386474a1fded47e342ede39a96d2a34c"},
-    {"gameover.gif", 1032, 729, "650256d499a8b0014746939eca751cb460a4366bc07f235e587a594d3f443f96"},
+    {"form2.gif", 248, 251, "45e05692b4f4b6cdafe8bce8eecfebf0cb6e38b5aad6f8c51bbddd7bef7d9c38"},
+    {"form3_0.gif", 250, 238, "c4055fd8bb5ad5f425529d1cf68255e598c7d373e6a6dec8f59c71e81d380fcc"},
+    {"form3_1.gif", 250, 250, "764e8494320d736d149853137983d5896678ed8e21a1022b62c3102c20d284d9"},
+    {"form3_2.gif", 250, 250, "baeedc219c34bfd06acaea110f351526749f3062959664970539c1664bbcefad"},
+    {"form3_3.gif", 250, 250, "44e357e292e95799cf7361822e56b67ac7b6a2e22001ef76529f90b513b3bfdc"},
+    {"form4_0.gif", 1000, 200, "cbc7669b43ed175732eeaa583d158053707bce141b835261d57b4d3d8e4947a1"},
+    {"form4_1.gif", 1000, 200, "caf221c0ca2c9d714088b7f63dca643a95fe7e49ae44a237e88f55f2057e1371"},
+    {"form4_2.gif", 1000, 200, "dd3af38875bd017c2be4114d1ad6e9741aae29e164d82325fa5bef6e9bdb8dda"},
+    {"form5_0.gif", 250, 250, "eb92650e21fa30277f9442698ac779568d3ad0f62a629da77d93c5a845283b68"},
+    {"form5_1.gif", 250, 250, "e69cdd1943745efbec7d4fe522acfd05ac15c2524854b738d74a2cbb958b9d65"},
+    {"form5_2.gif", 250, 250, "a392c828d0d3775db02f6e71d13da651003ee5de24d4c10941c59a44c02f1f7f"},
+    {"form5_3.gif", 250, 250, "4f6e31aed920167cb61af23e2e9031158fe0b87a1138952a07308a1d948c792b"},
+    {"form8.gif", 30, 55, "c228ac6014baf85c1037885d655f343499c29c86748ecb4c02ca767a8eb5ab5d"},
+    {"form9_0.gif", 200, 200, "82a4eca2b35952c772f3ea1a39030d79788f4f2dc82eff34e52d6f2e377e628d"},
+    {"form9_1.gif", 200, 200, "aed5a94ec1b6de50acde983e6cd75d4374a3fa97a26350601d0e73796cac54b3"},
+    {"form9_2.gif", 200, 200, "35a38fcac9bedfed58e6b05cc590fcb2a7c867c369e94e9e17e43274b3709c7d"},
+    {"form10_0.gif", 1000, 200, "059a9cb577ed04fe861e72aea31a4223d8da32ebcf2e8a4158bfe5a7db002658"},
+    {"form10_1.gif", 1000, 200, "a182a7c2e229b02f576c80eb94adfd0cef5ad15ce0c1b846ae8926d99c2abc48"},
+    {"form10_2.gif", 1000, 200, "f72f768e86f6b8eb8cd07b720577831d803a184a315191481b944894ea8e9103"},
+    {"form10_3.gif", 1000, 200, "a6595767d5be5a093c19bc61228eb649167944e6b72d0937c0aa40bad2115bce"},
+    {"form10_4.gif", 1000, 200, "17ca883b37769ad5433d8d8fecc538a22ab2ffb7d6423d9a0a7b72b89deaade0"},
+    {"form10_5.gif", 1000, 200, "f48050d1e1dbbd4b384392ad590bb7b010c738c9faabce3c1eba6c762045515f"},
+    {"form10_6.gif", 1000, 200, "0150d8607239ee7e16c341ba6422c666f9a5e93c9cb1fe44a6970f397d72ad5d"},
+    {"form10_7.gif", 1000, 200, "29ed9b4ebf4e031501dfb80071f5a7dbe51803c4bb294319cdac4428d51b7aa2"},
+    {"form10_8.gif", 1000, 200, "58f00e1db27760938fd4d5478bab64ab42980cfda87cdf130bdbb089b07998d6"},
+    {"form10_9.gif", 1000, 200, "2b37e59606a6ea937a4002088b98016932d86b4d26b3b92a9830818dc2bd49a6"},
+    {"form10_10.gif", 1000, 200, "2b37e59606a6ea937a4002088b98016932d86b4d26b3b92a9830818dc2bd49a6"},
+    {"form10_11.gif", 1000, 200, "d20d919dd13f004f0b1c48a7694aae190379fb7a22db0ea74d7ea4aa4f9de82f"},
+    {"title.gif", 1032, 729, "d913627753589e573f5c1d3fc8611ea007a645af2946bcc0df25af9982082e66"},
+    {"gameover.gif", 1032, 729, "5eb80821144dcfb1cba350098860d27690216d7cc43d1c285eb923c05f87c444"},
 };
 
 }  // namespace

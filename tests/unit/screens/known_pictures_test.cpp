@@ -52,12 +52,13 @@ std::string outcome(tk::Bitmap (*check)(const std::filesystem::path&), const std
     }
 }
 
-TEST(KnownPictures, Sha256IsTheStandardOne)
+// The digest b2sum -l 256 prints, so that the table can be checked by hand.
+TEST(KnownPictures, TheDigestIsBlake2b256)
 {
     const std::string abc = "abc";
-    EXPECT_EQ(screens::sha256_hex({reinterpret_cast<const std::uint8_t*>(abc.data()), abc.size()}),
-              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(screens::sha256_hex({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(screens::digest_hex({reinterpret_cast<const std::uint8_t*>(abc.data()), abc.size()}),
+              "bddd813c634239723171ef3fee98579b94964e3bb1cb3e427262c8c068d52319");
+    EXPECT_EQ(screens::digest_hex({}), "0e5751c026e543b2e8ab2eb06099daa1d1e5df47778f7787faab45cdf12fe3a8");
 }
 
 // Every picture the game shows is in the table, with its design size.
@@ -70,11 +71,11 @@ TEST(KnownPictures, TheTableHoldsEveryPictureOfTheGame)
     files.push_back(screens::game_over_art);
     ASSERT_EQ(screens::known_pictures().size(), files.size());
     for (const screens::BankFile& f : files) {
-        const std::string digest = screens::sha256_hex(tk::read_picture_file(pictures / f.file));
+        const std::string digest = screens::digest_hex(tk::read_picture_file(pictures / f.file));
         // Two damage frames are the same picture, so a digest may stand twice, under two names.
         bool found = false;
         for (const screens::KnownPicture& k : screens::known_pictures()) {
-            if (k.sha256 != digest) continue;
+            if (k.blake2b != digest) continue;
             found = found || k.file == f.file;
             EXPECT_EQ(k.width, f.width);
             EXPECT_EQ(k.height, f.height);
