@@ -339,6 +339,7 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    svc::set_program_name("tarvik-sim");
     catch_stop_signals();
     // Whatever goes wrong ends the program with a message, never with an uncaught exception.
     try {
