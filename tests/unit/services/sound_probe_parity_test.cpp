@@ -39,26 +39,27 @@ double reference_frames_ms(Uint32 bytes, SDL_AudioFormat format, int channels, i
 }
 
 // What the driver did before: WAVs through SDL_LoadWAV_RW at their own rate, everything else
-// through SDL_mixer open on the dummy audio driver at 44100 Hz.
+// through SDL_mixer open on the dummy audio driver at 44100 Hz. The stream is closed here: SDL_mixer
+// 2.6 leaves it open when a file is too short to tell its kind, even when asked to close it.
 std::optional<double> reference_length_ms(const std::string& bytes)
 {
     const bool wav = bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "WAVE") == 0;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    const std::unique_ptr<SDL_RWops, RwCloser> rw(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
     if (wav) {
         SDL_AudioSpec spec{};
         Uint8* buf = nullptr;
         Uint32 len = 0;
-        if (SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len) == nullptr) return std::nullopt;
+        if (SDL_LoadWAV_RW(rw.get(), 0, &spec, &buf, &len) == nullptr) return std::nullopt;
         SDL_FreeWAV(buf);
         return reference_frames_ms(len, spec.format, spec.channels, spec.freq);
     }
     int rate = 0, channels = 0;
     Uint16 format = 0;
-    if (Mix_QuerySpec(&rate, &format, &channels) == 0) {
-        SDL_RWclose(rw);
-        return std::nullopt;
-    }
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+    if (Mix_QuerySpec(&rate, &format, &channels) == 0) return std::nullopt;
+    // SDL_mixer's libmpg123 tells stderr of every damaged frame.
+    ::testing::internal::CaptureStderr();
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw.get(), 0);
+    (void)::testing::internal::GetCapturedStderr();
     if (!chunk) return std::nullopt;
     const double ms = reference_frames_ms(chunk->alen, format, channels, rate);
     Mix_FreeChunk(chunk);
