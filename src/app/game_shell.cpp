@@ -1,5 +1,7 @@
 #include "app/game_shell.h"
 
+#include "services/report.h"
+
 namespace app {
 
 // ---------------------------------------------------------------- settings
@@ -11,7 +13,8 @@ PlayerSettings::PlayerSettings(std::optional<std::filesystem::path> file) : file
 
 void PlayerSettings::save()
 {
-    if (file_) (void)svc::write_settings(*file_, s_);  // a failure is told on stderr; the game goes on
+    if (!file_) return;
+    if (const svc::Status s = svc::write_settings(*file_, s_); !s) svc::note(s.error());  // the game goes on
 }
 
 void PlayerSettings::set_muted(bool muted)

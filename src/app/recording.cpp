@@ -1,10 +1,10 @@
 #include "app/recording.h"
 
 #include "app/text_names.h"
+#include "services/report.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <exception>
 
 #ifndef TARVIK_VERSION
@@ -74,13 +74,16 @@ RunRecorder::~RunRecorder()
         finish();
     } catch (const std::exception& e) {
         app_.set_input_watcher(nullptr);
-        std::fprintf(stderr, "tarvik: the recording of this run is not finished: %s\n", e.what());
+        svc::note(std::string("the recording of this run is not finished: ") + e.what());
     }
 }
 
 void RunRecorder::write(std::string_view text)
 {
-    for (const auto& f : files_) f->append(text);
+    // A file that failed is told once, and given up.
+    for (const auto& f : files_)
+        if (!f->failed())
+            if (const svc::Status s = f->append(text); !s) svc::note(s.error());
 }
 
 void RunRecorder::start()
@@ -114,29 +117,32 @@ std::vector<std::filesystem::path> RunRecorder::finish()
     // It stays a line the driver reads (sounds are not part of what a replay must reach).
     if (end.size() > max_script_line) end = end_line(CommandLog{});
     write(end);
-    for (const auto& f : files_)
-        if (f->finish()) done.push_back(f->target());
+    for (const auto& f : files_) {
+        const bool told = f->failed();
+        if (const svc::Status s = f->finish())
+            done.push_back(f->target());
+        else if (!told)
+            svc::note(s.error());
+    }
     files_.clear();
     if (data_dir_) {
         const auto last = *data_dir_ / last_run_name;
         if (std::find(done.begin(), done.end(), last) != done.end())
-            keep_if_best(*data_dir_, best_.loaded.value_or(0), game_.game.vars.best_score,
-                         BestScoreFile(*data_dir_).load());
+            if (const auto kept = keep_if_best(*data_dir_, best_.loaded.value_or(0), game_.game.vars.best_score,
+                                               BestScoreFile(*data_dir_).load());
+                !kept)
+                svc::note("cannot keep this run as the best run's recording: " + kept.error());
     }
     return done;
 }
 
-bool keep_if_best(const std::filesystem::path& data_dir, std::int32_t best_at_load, std::int32_t run_best,
-                  std::int32_t stored_now)
+svc::Result<bool> keep_if_best(const std::filesystem::path& data_dir, std::int32_t best_at_load, std::int32_t run_best,
+                               std::int32_t stored_now)
 {
     if (run_best <= best_at_load || stored_now != run_best) return false;
-    std::string text, why;
-    const auto last = data_dir / last_run_name;
-    if (!svc::read_small_file(last, std::size_t{64} << 20, text, why)) {
-        std::fprintf(stderr, "tarvik: cannot read %s: %s\n", last.c_str(), why.c_str());
-        return false;
-    }
-    return svc::put_file(data_dir / best_run_name, text);
+    if (const svc::Status copied = svc::copy_file(data_dir / last_run_name, data_dir / best_run_name); !copied)
+        return copied.failure();
+    return true;
 }
 
 }  // namespace app

@@ -18,12 +18,14 @@
 // saved in the run.
 //
 // The lines go to each file as they come (see svc::GrowingFile: a crash leaves the part so
-// far); finish() puts every file in place whole.
+// far); finish() puts every file in place whole. A recording has no limit on its size: the
+// game replays and keeps whatever it writes (replay.h).
 #pragma once
 
 #include "app/assembly.h"
 #include "app/dump.h"
-#include "services/recording_file.h"
+#include "services/files.h"
+#include "services/result.h"
 
 #include <cstdint>
 #include <ctime>
@@ -120,8 +122,10 @@ private:
 
 // At the end of a run whose recording was put in place as the last run's in `data_dir`: when
 // the run set the stored best score (it scored more than it read at load, and the stored best
-// is now its best), that recording is kept as the best run's too. False when it was not kept.
-bool keep_if_best(const std::filesystem::path& data_dir, std::int32_t best_at_load, std::int32_t run_best,
-                  std::int32_t stored_now);
+// is now its best), that recording is copied as the best run's too, a block at a time (never
+// held whole, however large). True when it was kept, false when it was not to be; a failure
+// when the copy failed (the best run's recording is then left as it was).
+svc::Result<bool> keep_if_best(const std::filesystem::path& data_dir, std::int32_t best_at_load, std::int32_t run_best,
+                               std::int32_t stored_now);
 
 }  // namespace app

@@ -7,24 +7,23 @@
 #include "app/replay.h"
 #include "toolkit/sdl/backend.h"
 
-#include <cstddef>
 #include <optional>
 
 namespace app {
 
 class ReplayFeed final : public tk::sdl::InputFeed {
 public:
-    ReplayFeed(const Recording& recording, tk::Application& app, Assembly& game, tk::sdl::SdlBackend& backend);
+    // The recording's lines are read as they are given.
+    ReplayFeed(Recording& recording, tk::Application& app, Assembly& game, tk::sdl::SdlBackend& backend);
     std::optional<std::int64_t> next_at() const override;
     void give_next() override;
 
 private:
-    const Recording& recording_;
+    Recording& recording_;
     tk::Application& app_;
     Assembly& game_;
     tk::sdl::SdlBackend& backend_;
-    std::size_t next_ = 0;
-    std::int64_t end_at_ = 0;
+    bool over_ = false;
 };
 
 }  // namespace app

@@ -17,6 +17,7 @@
 #include "services/data_dir.h"
 #include "services/media.h"
 #include "services/mixer_device.h"
+#include "services/report.h"
 #include "toolkit/sdl/backend.h"
 
 #include <SDL.h>
@@ -69,7 +70,7 @@ private:
     svc::MixerDevice& device()
     {
         if (!device_) {
-            device_ = std::make_unique<svc::MixerDevice>(folder_);
+            device_ = std::make_unique<svc::MixerDevice>(folder_, svc::note);
             device_->set_muted(muted_);
         }
         return *device_;

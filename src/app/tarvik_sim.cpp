@@ -212,7 +212,7 @@ private:
 
 int fail(int status, const std::string& message)
 {
-    std::cerr << "tarvik-sim: " << message << "\n";
+    svc::note(message);
     return status;
 }
 

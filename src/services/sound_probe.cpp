@@ -262,9 +262,8 @@ Result<double> sound_length_ms(std::string_view bytes, const std::string& name)
 
 Result<double> sound_length_ms(const std::filesystem::path& path)
 {
-    std::string why;
-    const std::optional<std::string> bytes = read_sound_file(path, why);
-    if (!bytes) return refused(path.string(), why);
+    const Result<std::string> bytes = read_sound_file(path);
+    if (!bytes) return bytes.failure();
     return sound_length_ms(*bytes, path.string());
 }
 
