@@ -6,13 +6,12 @@
 #include "app/dump.h"
 #include "app/replay.h"
 #include "app/script.h"
+#include "screens/known_pictures.h"
 #include "services/media.h"
 #include "services/report.h"
 #include "services/sound_probe.h"
 #include "services/virtual_device.h"
-#include "toolkit/sdl/fonts.h"
-
-#include <SDL_ttf.h>
+#include "toolkit/text_measurer.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,6 +26,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -191,34 +191,6 @@ ReadResult read_script(int fd, app::ScriptReader& reader, std::string& why)
     return ReadResult::Read;
 }
 
-// Labels take the size of their text in the game's own font, so that a press lands on the
-// same control as in the game. The font is opened the first time a size is needed.
-class LazyFonts : public tk::TextMeasurer {
-public:
-    LazyFonts() = default;
-    LazyFonts(const LazyFonts&) = delete;
-    LazyFonts& operator=(const LazyFonts&) = delete;
-    ~LazyFonts() override
-    {
-        fonts_.reset();
-        if (ttf_) TTF_Quit();
-    }
-    Size measure(const tk::FontSpec& font, std::string_view text) override
-    {
-        if (!fonts_) {
-            if (!ttf_ && TTF_Init() != 0)
-                throw tk::sdl::FontError(std::string("cannot start SDL_ttf: ") + TTF_GetError());
-            ttf_ = true;
-            fonts_.emplace();
-        }
-        return fonts_->measure(font, text);
-    }
-
-private:
-    bool ttf_ = false;
-    std::optional<tk::sdl::FontLibrary> fonts_;
-};
-
 int usage()
 {
     std::cerr << "usage: tarvik-sim [--assets DIR] [--data-dir DIR] [--hiscore N] [SCRIPT]\n";
@@ -302,7 +274,9 @@ int run(int argc, char** argv)
         }
     }
     app::AssetDirs dirs = app::asset_dirs(assets_root);
-    dirs.decode = tk::check_gif_file;  // nothing is drawn: each file is decoded and checked, no pixels kept
+    // Nothing is drawn: each file is checked as the game decodes it, no pixels kept; the game's own
+    // pictures, known by their digest, need no decoding again.
+    dirs.decode = screens::check_picture_file;
 
     TempDir own_data;
     if (data_dir.empty()) {
@@ -313,12 +287,16 @@ int run(int argc, char** argv)
         return fail(2, "--data-dir " + data_dir.string() + ": not a folder");
     }
 
-    tk::Application application;
-    LazyFonts fonts;
-    application.set_text_measurer(&fonts);
-    // The device asks each sound's length once, the first time the sound is used.
+    tk::Application application;  // labels take their sizes from the game's font metrics, as in the game
+    // The device asks each sound's length once, the first time the sound is used. A sound that
+    // cannot be measured stays silent, as the game's own device leaves it, with a word why.
     svc::VirtualDevice device([&] { return application.now(); },
-                              [&](const std::string& file) { return svc::sound_length_ms(dirs.sounds / file); });
+                              [&](const std::string& file) -> std::optional<double> {
+                                  const svc::Result<double> ms = svc::sound_length_ms(dirs.sounds / file);
+                                  if (ms) return *ms;
+                                  svc::note("cannot load sound " + ms.error() + "; it stays silent");
+                                  return std::nullopt;
+                              });
     RecordingMedia media(device);
     app::BestScoreFile profile(data_dir);
     StartingBestScore best(profile, starting_best);
@@ -343,7 +321,7 @@ int run(int argc, char** argv)
                 app::give_input(application, game.screens, l);
         }
         if (application.ended()) dump(application.now());
-    } catch (const tk::sdl::FontError& e) {
+    } catch (const tk::TextMeasureError& e) {
         out.flush();
         return fail(1, e.what());
     } catch (const tk::PictureError& e) {

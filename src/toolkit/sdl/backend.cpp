@@ -25,7 +25,6 @@ void SdlBackend::attach(Application& app)
 {
     detach();
     app_ = &app;
-    app.set_text_measurer(&fonts_);
     app.set_backend(this);
     driver_.attach(app);
     swallowed_buttons_ = 0;
@@ -48,7 +47,6 @@ void SdlBackend::detach()
     if (const Form* game = placement_.game_form())
         if (FormWindow* w = find(*game)) placement_.note_place(*w);
     if (app_->backend() == this) app_->set_backend(nullptr);
-    if (app_->text_measurer() == &fonts_) app_->set_text_measurer(nullptr);
     for (const auto& w : windows_) w->form = nullptr;
     placement_.forget_game_form();
     pointer_.clear();

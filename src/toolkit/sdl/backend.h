@@ -2,7 +2,7 @@
 // keyboard input, the wall clock, and drawing by dirty rectangles.
 //
 //   SdlSession session;                 // SDL, SDL_ttf; throws DisplayError (session.h)
-//   FontLibrary fonts;                  // app.set_text_measurer(&fonts)
+//   FontLibrary fonts;                  // draws text; labels are sized by the metrics table
 //   SdlBackend backend(fonts, icons_dir);
 //   backend.attach(app);                // ... build the forms, load the start-up window ...
 //   backend.run();                      // until the application ends
