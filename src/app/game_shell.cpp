@@ -119,8 +119,14 @@ void GameShell::key_pressed(tk::host::Host& host, tk::Form& window, const tk::ho
 tk::host::OverlayPicture GameShell::overlay(const tk::Form& window, bool paused)
 {
     if (paused) return paused_overlay();
-    if (&window == &game_.screens.game_over.form)
-        return game_over_overlay(game_.game.vars.score, game_.game.vars.best_score, replay_);
+    if (&window == &game_.screens.game_over.form) {
+        tk::host::OverlayPicture over = game_over_overlay(game_.game.vars.score, game_.game.vars.best_score, replay_);
+        if (fame_) {
+            if (!fame_view_) fame_view_ = fame_();
+            add_fame(over, *fame_view_);
+        }
+        return over;
+    }
     return {};
 }
 

@@ -6,11 +6,13 @@
 #pragma once
 
 #include "app/assembly.h"
+#include "app/fame_view.h"
 #include "services/settings.h"
 #include "toolkit/host/shell.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -66,6 +68,10 @@ public:
     // The player asked for another game: it is built once this one is over.
     bool play_again() const { return play_again_; }
 
+    // The game-over window shows the hall of fame as `view` gives it, asked once, when the
+    // window is first drawn (a replay's shows none).
+    void show_fame(std::function<FameView()> view) { fame_ = std::move(view); }
+
 private:
     void mute();
     void ask_play_again(tk::Form& window);
@@ -74,6 +80,8 @@ private:
     PlayerSettings& settings_;
     bool replay_;
     bool play_again_ = false;
+    std::function<FameView()> fame_;
+    std::optional<FameView> fame_view_;
 };
 
 }  // namespace app

@@ -12,19 +12,27 @@
 
 namespace tk::host {
 
-// A strip the whole width of the window, `alpha` of 255 opaque, behind lines of text.
+// A strip the whole width of the window (or `width` pixels of it from `left`), `alpha` of 255
+// opaque, behind lines of text.
 struct OverlayBand {
     int top = 0, height = 0;  // client pixels
     Rgb colour;
     int alpha = 255;
+    int left = 0, width = 0;  // width 0: the whole width
 };
 
-// One line of text, centred across the window, its top at `top` (client pixels).
+// Where a line stands across the window: centred on it, or starting or ending at `x`.
+enum class OverlayAlign { Centre, Left, Right };
+
+// One line of text, its top at `top` (client pixels), centred across the window unless `align`
+// says otherwise (columns of a table).
 struct OverlayLine {
     std::string text;
     FontSpec font;
     Rgb colour;
     int top = 0;
+    OverlayAlign align = OverlayAlign::Centre;
+    int x = 0;  // the left edge (Left) or the right edge (Right) of the text, client pixels
 };
 
 // Everything drawn over one window: first the dimming, then the bands, then the lines.
