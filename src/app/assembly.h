@@ -6,6 +6,7 @@
 #include "screens/windows.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,16 @@ struct Assembly {
     {
         screens.banks.check_files();
         screens.play_field.form.load();
+    }
+
+    // `then` runs each time Start has set up a game (after the rules' own handler).
+    void when_started(std::function<void()> then)
+    {
+        auto& click = screens.title.start_button.on_click;
+        click = [rules = std::move(click), then = std::move(then)] {
+            if (rules) rules();
+            then();
+        };
     }
 };
 

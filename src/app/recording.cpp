@@ -67,6 +67,22 @@ std::string recording_header(std::string_view program, std::time_t date, std::in
            when + "\n" + std::string(best_at_load_label) + std::to_string(best_at_load) + "\n";
 }
 
+void FileSink::append(std::string_view text)
+{
+    if (file_->failed()) return;
+    if (const svc::Status s = file_->append(text); !s) svc::note(s.error());
+}
+
+bool FileSink::finish()
+{
+    const bool told = file_->failed();
+    if (const svc::Status s = file_->finish(); !s) {
+        if (!told) svc::note(s.error());
+        return false;
+    }
+    return true;
+}
+
 RunRecorder::~RunRecorder()
 {
     if (!started_) return;
@@ -74,24 +90,35 @@ RunRecorder::~RunRecorder()
         finish();
     } catch (const std::exception& e) {
         app_.set_input_watcher(nullptr);
-        svc::note(std::string("the recording of this run is not finished: ") + e.what());
+        svc::note(std::string("the recording of this game is not finished: ") + e.what());
     }
 }
 
 void RunRecorder::write(std::string_view text)
 {
-    // A file that failed is told once, and given up.
-    for (const auto& f : files_)
-        if (!f->failed())
-            if (const svc::Status s = f->append(text); !s) svc::note(s.error());
+    if (!game_started_) {
+        held_.append(text);
+        return;
+    }
+    for (const auto& s : sinks_) s->append(text);
 }
 
 void RunRecorder::start()
 {
-    if (files_.empty() || started_) return;
+    if (sinks_.empty() || started_) return;
     started_ = true;
     write(recording_header("tarvik " TARVIK_VERSION, std::time(nullptr), best_.loaded.value_or(0)));
     app_.set_input_watcher(this);
+    game_.when_started([this] { on_game_started(); });
+}
+
+void RunRecorder::on_game_started()
+{
+    if (!started_ || game_started_) return;
+    game_started_ = true;
+    write(held_);
+    held_.clear();
+    held_.shrink_to_fit();
 }
 
 void RunRecorder::input_taken(const tk::Input& input, std::int64_t at)
@@ -100,12 +127,18 @@ void RunRecorder::input_taken(const tk::Input& input, std::int64_t at)
         if (&n.form(game_.screens) == input.form) write(input_line(input, at, n.name));
 }
 
-std::vector<std::filesystem::path> RunRecorder::finish()
+std::vector<std::string> RunRecorder::finish()
 {
-    std::vector<std::filesystem::path> done;
+    std::vector<std::string> done;
     if (!started_) return done;
     app_.set_input_watcher(nullptr);
     started_ = false;
+    if (!game_started_) {
+        // No game: nothing is put anywhere, and what the sinks would have replaced stays.
+        sinks_.clear();
+        held_.clear();
+        return done;
+    }
     const auto end_line = [&](const CommandLog& sent) {
         std::string line(end_label);
         OutputBuffer out(line);
@@ -117,16 +150,11 @@ std::vector<std::filesystem::path> RunRecorder::finish()
     // It stays a line the driver reads (sounds are not part of what a replay must reach).
     if (end.size() > max_script_line) end = end_line(CommandLog{});
     write(end);
-    for (const auto& f : files_) {
-        const bool told = f->failed();
-        if (const svc::Status s = f->finish())
-            done.push_back(f->target());
-        else if (!told)
-            svc::note(s.error());
-    }
-    files_.clear();
+    for (const auto& s : sinks_)
+        if (s->finish()) done.push_back(s->name());
+    sinks_.clear();
     if (data_dir_) {
-        const auto last = *data_dir_ / last_run_name;
+        const auto last = (*data_dir_ / last_run_name).string();
         if (std::find(done.begin(), done.end(), last) != done.end())
             if (const auto kept = keep_if_best(*data_dir_, best_.loaded.value_or(0), game_.game.vars.best_score,
                                                BestScoreFile(*data_dir_).load());

@@ -11,7 +11,7 @@
 
 namespace app {
 
-class ReplayFeed final : public tk::sdl::InputFeed {
+class ReplayFeed final : public tk::host::InputFeed {
 public:
     // The recording's lines are read as they are given.
     ReplayFeed(Recording& recording, tk::Application& app, Assembly& game, tk::sdl::SdlBackend& backend);

@@ -70,6 +70,20 @@ def find_picture(shot, pic, lefts, tops):
     return best
 
 
+def sockets(pid):
+    """The sockets a process has open (its X connection among them): a program started afresh
+    in its process (exec) has none of the ones it had."""
+    found = set()
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except OSError:
+            continue
+        if target.startswith("socket:"):
+            found.add(target)
+    return found
+
+
 def start_game(xs, game):
     return e2e.start_play(xs.display, game)
 
@@ -135,9 +149,10 @@ def game_over_and_next_run(args, work):
     """Left alone, the plane is shot down five times and the game-over window comes up, with
     the final and the best score and the way on written over its art in the HUD's blue;
     closing it ends the game with status 0 and keeps the score. Enter on it (in a second game,
-    played meanwhile on a screen of its own) starts the program afresh in the same process: the
-    title comes up again, which one run never shows twice. The next run shows the best score
-    and, on the disk audio driver, really makes sound — none before Start."""
+    played meanwhile on a screen of its own) starts a new game in the same process, on the same
+    windows (its X connection kept): the title comes up again, which one game never shows twice.
+    The next run shows the best score and, on the disk audio driver, really makes sound — none
+    before Start."""
     with Xvfb() as xs, Xvfb() as xs_again:
         again = Game(args.tarvik, os.path.join(work, "again"), xs_again.display)
         first = Game(args.tarvik, os.path.join(work, "a"), xs.display)
@@ -176,6 +191,7 @@ def game_over_and_next_run(args, work):
 
             aid, _, _ = wait_window(xs_again.display, "TARVIK", again, timeout=4 * PATIENCE)
             check(os.path.isfile(again.hiscore_file), "no best score kept by the second game")
+            connected = sockets(again.proc.pid)
 
             def new_title():
                 title = find_window(xs_again.display, "TARVIK")
@@ -190,6 +206,9 @@ def game_over_and_next_run(args, work):
                 check(again.proc.poll() is None, f"the game ended ({again.proc.returncode}) on Enter: {again.errors()}")
             check(title, "Enter on the game-over window brought no new title window")
             check(title[1:] == (1009, 727), f"the window after Enter is {title[1]} x {title[2]}, not the title")
+            check(again.proc.poll() is None, "the program ended on Enter")
+            check(connected & sockets(again.proc.pid),
+                  "the program was started afresh (its X connection is new) instead of building a new game")
             close(args, xs_again.display, title[0])
             rc = ended(again, "the new run's title was closed")
             check(rc == 0, f"exit status {rc} after closing the new run's title: {again.errors()}")

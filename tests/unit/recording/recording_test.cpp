@@ -205,7 +205,7 @@ TEST(RecordedRun, PlaysAgainToTheEndLinesState)
         }
         ASSERT_TRUE(run.app.ended());
         recorded_state = run.state();
-        EXPECT_EQ(recorder.finish(), std::vector<std::filesystem::path>{dir / "run.script"});
+        EXPECT_EQ(recorder.finish(), std::vector<std::string>{(dir / "run.script").string()});
         EXPECT_EQ(best.writes.size(), 1u);
     }
 
