@@ -15,10 +15,12 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e import (HUD_BLUE, PATIENCE, SKIP, Failure, Game, Xvfb, check, close, ended,  # noqa: E402
-                 find_window, replay_in_driver, start_play, wait_for, wait_points, wait_shot, wait_window, x)
+                 find_window, replay_in_driver, start_play, viewable, wait_for, wait_points, wait_shot, wait_window,
+                 x)
 
 TOOLS = ("Xvfb", "xdotool", "xwininfo", "import")
 SEA = (10, 700)  # the open sea at the foot of the play field
@@ -83,6 +85,19 @@ def game_over(display, game):
     return found[0], shot
 
 
+def play_again(display, over):
+    """Enter on the game-over window; on a busy machine a key that comes as the window is mapped
+    can be lost, so while the window is still up it is pressed again, a little later each time."""
+    wait = 2.0
+    deadline = time.monotonic() + PATIENCE
+    while True:
+        x(display, "xdotool", "key", "--window", over, "Return", check_rc=False)
+        if wait_for(lambda: not viewable(display, over), timeout=wait):
+            return
+        check(time.monotonic() < deadline, f"the game-over window stayed up after Enter for {PATIENCE:.0f} s")
+        wait *= 2
+
+
 def sim_of(args):
     return os.path.join(os.path.dirname(os.path.abspath(args.tarvik)), "tarvik-sim")
 
@@ -142,7 +157,7 @@ def three_games(args, work):
                 over, shot = game_over(xs.display, game)
                 shots.append(shot)
                 if n < 3:
-                    x(xs.display, "xdotool", "key", "--window", over, "Return")
+                    play_again(xs.display, over)
                     check(wait_for(lambda: len(table(game)) == n, timeout=PATIENCE),
                           f"game {n} is not in the table after its game over: {table(game)}")
                     # The last run's recording is this game's until the next one ends.
