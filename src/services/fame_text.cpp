@@ -179,6 +179,8 @@ Result<FameTable> parse_fame(std::string_view text)
         const std::string_view content = trim(line);
         if (content.empty()) continue;
         if (content.front() == '#') {
+            // Kept without what ends it (blanks, a stray carriage return), as it is written again.
+            while (!line.empty() && (is_blank(line.back()) || line.back() == '\r')) line.remove_suffix(1);
             if (!is_header(line)) table.comments.emplace_back(line);
             continue;
         }

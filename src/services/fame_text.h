@@ -14,7 +14,7 @@
 //  - Lines end in "\n" or "\r\n"; a UTF-8 byte-order mark at the very start is skipped. Blank
 //    lines are skipped. A line whose first non-blank character is '#' is a comment: the game's
 //    own two header lines are its own, any other comment is the player's and is kept, in its
-//    order, when the table is written again.
+//    order and without the blanks at its end, when the table is written again.
 //  - Every other line is an entry: three fields separated by blanks (spaces, tabs):
 //      - the score, a whole number from 0 to 2147483647 in plain decimal digits;
 //      - when the game ended, as YYYY-MM-DDTHH:MM:SSZ (UTC), a real date from 1970 to 9999;

@@ -144,6 +144,10 @@ const ParseCase kTables[] = {
      kHeader + "# my best week\n  # indented\n900 2026-12-13T14:02:51Z -\n",
      {900},
      {"# my best week", "  # indented"}},
+    {"comment_ending_in_blanks_and_carriage_returns",
+     "# mine \t\r\r\n #\r\r\n5 2026-12-13T14:02:51Z -\n",
+     {5},
+     {"# mine", " #"}},
     {"zero_and_largest_scores", "0 2026-12-13T14:02:51Z -\n2147483647 2026-12-13T14:02:51Z -\n", {2147483647, 0}, {}},
     {"ten_entries",
      "10 2026-12-13T14:02:51Z -\n9 2026-12-13T14:02:51Z -\n8 2026-12-13T14:02:51Z -\n7 2026-12-13T14:02:51Z -\n"
