@@ -43,7 +43,7 @@ constexpr Option options[] = {
     {"--record", "FILE", "write the game to FILE as well (the next ones to FILE.2, ...)",
      [](CommandLine& c, std::string_view v) { return once(c.record, "--record", v); }},
     {"--replay", "FILE|last|best|1-10",
-     "play a recorded game instead: a file, the last or the best one, or game 1 to 10 of the hall of fame",
+     "play a recorded game: a file, the last or the best one, or one of the hall of fame",
      [](CommandLine& c, std::string_view v) { return once(c.replay, "--replay", v); }},
     {"--speed", "1|2|4", "a replay's speed",
      [](CommandLine& c, std::string_view v) {
@@ -137,7 +137,10 @@ std::string help_text()
     for (const Option& o : options) {
         std::string left = "  " + std::string(o.name);
         if (!o.value_name.empty()) left += " " + std::string(o.value_name);
-        if (left.size() < 28) left.resize(28, ' ');
+        if (left.size() < 28)
+            left.resize(28, ' ');
+        else
+            left += "\n" + std::string(28, ' ');  // too long to share its line with the help
         s += left + std::string(o.help) + "\n";
     }
     s += "\nControls:\n"
