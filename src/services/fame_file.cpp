@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "services/files.h"
+#include "services/files_detail.h"
 
 namespace svc {
 
@@ -29,6 +30,22 @@ Status remove_recording(const fs::path& dir, const std::string& name)
     if (::unlink(file.c_str()) != 0 && errno != ENOENT)
         return Failure{"cannot remove " + file.string() + ": " + std::strerror(errno)};
     return {};
+}
+
+// What games killed while they entered left behind: the temporary files of the table and of
+// recordings being copied, whose writer no longer runs (files_detail.h). Nothing else.
+void remove_stale_temp_files(const fs::path& dir)
+{
+    detail::remove_stale_temp_files(dir / fame_file_name);
+    constexpr std::string_view tmp = ".tmp-";
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::size_t at = name.rfind(tmp);
+        if (name.size() < 2 || name[0] != '.' || at == std::string::npos) continue;
+        const std::string target = name.substr(1, at - 1);
+        if (valid_fame_recording_name(target)) detail::remove_stale_temp_files(dir / target);
+    }
 }
 
 bool named_in(const FameTable& table, std::string_view name)
@@ -66,6 +83,7 @@ Result<FameTable> read_fame(const fs::path& dir)
 
 Result<FameEntered> enter_fame(const fs::path& dir, const FameRun& run)
 {
+    remove_stale_temp_files(dir);
     // A first look, without the lock: a game that takes no place copies nothing.
     Result<FameTable> before = read_fame(dir);
     if (!before) return before.failure();

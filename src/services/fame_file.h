@@ -7,6 +7,10 @@
 //    from the read to the rename, so that two games ending at once both land (or the better ten of
 //    them) and neither lowers the other's. A recording is never rewritten when the ranks change:
 //    each keeps its name for as long as its game is in the table.
+//  - A game killed while it enters leaves its temporary files (".halloffame.txt.tmp-PID-N",
+//    ".fame-....script.tmp-PID-N"); the next game that enters removes those whose writer no
+//    longer runs. One killed between its recording's copy and the table's write leaves that copy,
+//    which no table names, and which is never removed (only a recording the table named is).
 //  - Recordings of games pushed out of the table are removed only once the new table is in place;
 //    a copy made for a game that took no place after all (the table filled meanwhile) goes too.
 //    Nothing is ever removed but a regular file or link with a name the table may give

@@ -427,6 +427,40 @@ TEST(FameFile, ARecordingThatCannotBeCopiedCostsTheRecordingNotThePlace)
     EXPECT_EQ(dir.names(), std::vector<std::string>{"halloffame.txt"});
 }
 
+// What games killed as they entered left behind (temporary files whose writer has ended) goes
+// with the next game that ends, whether it takes a place or not; nothing else does.
+TEST(FameFile, TemporaryFilesOfGamesKilledAsTheyEnteredGoWithTheNextGame)
+{
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(gone, &status, 0), gone);
+    const std::string dead = std::to_string(gone), alive = std::to_string(::getpid());
+    for (const bool places : {true, false}) {
+        TempDir dir;
+        std::vector<std::pair<std::int32_t, std::string>> games;
+        for (int i = 0; i < (places ? 3 : 10); ++i) games.emplace_back(1000 - 10 * i, "");
+        write_file(dir / "halloffame.txt", table_text(games));
+        const std::vector<std::string> stale = {".halloffame.txt.tmp-" + dead + "-1",
+                                                ".fame-20261213-140251-" + dead + ".script.tmp-" + dead + "-7"};
+        const std::vector<std::string> kept = {
+            ".fame-20261213-140251-1.script.tmp-" + alive + "-3",  // a writer still at work
+            ".tarvik.ini.tmp-" + dead + "-1",                      // not the hall of fame's
+            ".notes.txt.tmp-" + dead + "-1",
+            ".fame-x.txt.tmp-" + dead + "-1",            // no recording's name
+            "fame-20261213-140251-" + dead + ".script",  // a whole copy: never removed
+        };
+        for (const auto& name : stale) write_file(dir / name, "part\n");
+        for (const auto& name : kept) write_file(dir / name, "part\n");
+        const auto in = svc::enter_fame(dir.path(), {places ? 2000 : 1, kThen, std::nullopt});
+        ASSERT_TRUE(in.ok()) << in.error();
+        EXPECT_EQ(in->place.has_value(), places);
+        for (const auto& name : stale) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+        for (const auto& name : kept) EXPECT_EQ(read_file(dir / name), "part\n") << name;
+    }
+}
+
 // Games ending at the same moment in processes of their own: each enters its games while the
 // others do. Whatever the order, the table ends with the ten best of all of them, each with its
 // own recording, and the folder holds those ten recordings and nothing of the games pushed out.
