@@ -9,13 +9,14 @@ const FontSpec large_font{"ＭＳ Ｐゴシック", 36, true};
 constexpr Rgb white{255, 255, 255};
 constexpr Rgb ink{0, 0, 0};
 constexpr int box_alpha = 150;
-constexpr int margin = 12;
+constexpr int margin = 12;      // from the window's side
+constexpr int foot = 6;         // from its foot
 constexpr int small_line = 19;  // a small line's height, in pixels
-constexpr int large_line = 48;
+constexpr int above_middle = 140;
 
 OverlayLine mark(std::string text, int height, OverlayLine::Align align)
 {
-    return {std::move(text), small_font, white, height - margin - small_line, align, margin, ink, box_alpha};
+    return {std::move(text), small_font, white, height - foot - small_line, align, margin, ink, box_alpha};
 }
 }  // namespace
 
@@ -33,8 +34,9 @@ OverlayLine muted_mark(int height) { return mark("SOUND OFF", height, OverlayLin
 
 OverlayLine sound_notice(bool muted, int height)
 {
-    return {muted ? "SOUND OFF" : "SOUND ON", large_font, white, (height - large_line) / 2,
-            OverlayLine::Align::Centre,       0,          ink,   box_alpha};
+    // Above the pause line, which stands across the middle.
+    const int top = height / 2 - above_middle;
+    return {muted ? "SOUND OFF" : "SOUND ON", large_font, white, top, OverlayLine::Align::Centre, 0, ink, box_alpha};
 }
 
 }  // namespace tk::host
