@@ -251,21 +251,24 @@ def marks_over_the_windows(args, work):
             check(ended(game, "the play field was closed") == 0, f"no clean exit: {game.errors()}")
         finally:
             game.stop()
-        # A replay's mark, at its speed, in the bottom-left corner; no keys on its title.
-        short = os.path.join(work, "short.script")
-        with open(short, "w") as f:
-            f.write("# best score at load: 0\n300 down Form11 516 668 1\n340 up Form11 516 668 1\n"
-                    "30000 close Form1\n")
-        game = Game(args.tarvik, os.path.join(work, "replay"), d, args=["--replay", short, "--speed", "2"])
-        try:
-            title = wait_window(d, "TARVIK", game)[0]
-            shot = e2e.wait_shot(d, title, lambda s: whites(s, (0, 697, 250, 727)) > 200, "no replay mark")
-            check(whites(shot, (300, 697, 700, 727)) == 0, "the title's keys show in a replay")
-            fid = wait_window(d, "Form1", game)[0]
-            e2e.wait_shot(d, fid, lambda s: whites(s, (0, 738, 250, 768)) > 200, "no replay mark on the play field")
-        finally:
-            game.stop()
-
+        # A replay's mark, at its speed, in the bottom-left corner; no keys on its title. One
+        # replay stays on its title, the other on the play field, long enough to be looked at
+        # (a window that goes while it is being looked at would hold the look up).
+        for name, body, window, mark in (
+                ("title", "100000 close Form1\n", "TARVIK", (0, 697, 250, 727)),
+                ("field", "300 down Form11 516 668 1\n340 up Form11 516 668 1\n100000 close Form1\n", "Form1",
+                 (0, 738, 250, 768))):
+            recording = os.path.join(work, name + ".script")
+            with open(recording, "w") as f:
+                f.write("# best score at load: 0\n" + body)
+            game = Game(args.tarvik, os.path.join(work, name), d, args=["--replay", recording, "--speed", "2"])
+            try:
+                wid = wait_window(d, window, game)[0]
+                shot = e2e.wait_shot(d, wid, lambda s: whites(s, mark) > 200, f"no replay mark on the {name}")
+                if name == "title":
+                    check(whites(shot, (300, 697, 700, 727)) == 0, "the title's keys show in a replay")
+            finally:
+                game.stop()
 
 if __name__ == "__main__":
     sys.exit(e2e.main({f.__name__: f for f in (keys_steer_and_bomb, pad_steers_bombs_and_pauses, marks_over_the_windows)},
