@@ -7,7 +7,8 @@ game under Xvfb with a window manager, real X key input, a virtual game pad.
 Cases:
   keys_steer_and_bomb    arrows and A/D steer (a press over open sea, held while the key is,
       however long it repeats), Space and Up drop bombs (a click on the plane); the recording has
-      each as the mouse input it stands for, and the driver plays it again to the end line.
+      each as the mouse input it stands for, and the driver plays it again to the end line (the
+      sound's notice and mark drawn meanwhile changing nothing of it).
   pad_steers_bombs_and_pauses  a virtual pad (TARVIK_TEST_PAD): Start presses Start and pauses,
       the d-pad and the stick steer (the stick one press however it trembles), A drops a bomb;
       recorded and played again exactly.
@@ -111,6 +112,11 @@ def keys_steer_and_bomb(args, work):
                 before = written(game, r" up Form1 \d+ \d+ 1$")
                 until_written(game, lambda key=key: e2e.press(d, fid, key), r" up Form1 \d+ \d+ 1$", f"{key}",
                               times=before + 1)
+            # The sound off and on again, its notice and mark drawn over the field: the program's,
+            # not the game's, they change nothing the driver plays again.
+            e2e.press(d, fid, "m")
+            e2e.wait_shot(d, fid, lambda s: count(s, WHITE, (1100, 740, 1280, 768)) > 50, "no mark after M")
+            e2e.press(d, fid, "m")
             close(args, d, fid)
             check(ended(game, "the play field was closed") == 0, f"no clean exit: {game.errors()}")
         finally:
