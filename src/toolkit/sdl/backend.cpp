@@ -204,6 +204,7 @@ void SdlBackend::run()
         // Everything already queued first, then the ticks due, then the drawing.
         pump();
         if (app_->ended()) break;
+        pads_.begin();  // the windows drawn, pads are looked for
 
         // Until the next tick, the move held back or the replay's next input; while paused nothing
         // is due: the loop sleeps until the player comes back.

@@ -60,6 +60,16 @@ Pads::~Pads()
     stop();
 }
 
+void Pads::begin()
+{
+    if (begun_ || !watcher_.joinable()) return;
+    begun_ = true;
+    const char go = 'g';
+    if (write(control_[1], &go, 1) != 1) {
+        // The pipe is full of reloads: the watcher is awake and looks then.
+    }
+}
+
 void Pads::wake()
 {
     if (wake_pending_.exchange(true)) return;  // one wake-up at a time: the loop reads everything then
@@ -79,7 +89,9 @@ void Pads::watch()
         fifo = open(test, O_RDWR | O_NONBLOCK | O_CLOEXEC);  // read-write: it never hangs up
     std::string line;
     std::vector<int> pads;  // the open pads' devices, opened here only to wake on their input
-    bool look = access(devices, F_OK) == 0 || fifo >= 0;
+    // The first look waits for begin(): the windows come up first.
+    const bool worth_a_look = access(devices, F_OK) == 0 || fifo >= 0;
+    bool look = false;
     for (;;) {
         if (look) wake();  // at the start and whenever the devices change: look for pads
         look = false;
@@ -89,7 +101,11 @@ void Pads::watch()
         if (fds[0].revents) {
             char c = 0;
             bool quit = false, reload = false;
-            while (read(control_[0], &c, 1) == 1) (c == 'q' ? quit : reload) = true;
+            while (read(control_[0], &c, 1) == 1) {
+                if (c == 'q') quit = true;
+                if (c == 'r') reload = true;
+                if (c == 'g') look = worth_a_look;
+            }
             if (quit) break;
             if (reload) {
                 for (int fd : pads) close(fd);

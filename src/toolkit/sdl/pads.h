@@ -7,7 +7,8 @@
 // each open pad's device) and wakes the loop with an SDL event; the loop then reads the pads'
 // state (on_wake) and turns its changes into keys (host/pad_keys.h). SDL's game-controller
 // subsystem runs only while a pad is open: it is started when the devices change (and once at
-// the start) to look for one, and stopped again when none is there.
+// the start, once the windows are drawn: begin()) to look for one, and stopped again when none
+// is there.
 //
 // For tests: with TARVIK_TEST_PAD naming a FIFO, the watcher reads commands from it, one a line,
 // carried out in the loop on SDL's virtual joystick: "attach" (a virtual pad plugged in),
@@ -36,6 +37,9 @@ public:
     Pads(const Pads&) = delete;
     Pads& operator=(const Pads&) = delete;
 
+    // From here on the watcher looks for pads (the first look waits for it, so that SDL's
+    // game-controller subsystem is not started before the windows are drawn).
+    void begin();
     // The SDL event type the watcher wakes the loop with.
     Uint32 wake_event() const { return wake_; }
     // On that event: pads come and go, a test's commands are carried out, and the keys of the
@@ -57,6 +61,7 @@ private:
     Uint32 wake_ = 0;
     std::atomic<bool> wake_pending_{false};
     bool started_ = false;
+    bool begun_ = false;
     std::vector<SDL_GameController*> open_;
     SDL_JoystickID virtual_id_ = -1;  // the test's virtual pad
     host::PadKeys keys_;
