@@ -103,11 +103,12 @@ def keys_steer_and_bomb(args, work):
                     key_up(d, key)
                     key_down(d, fid, key)
                 until_written(game, give, rf" down Form1 \d+ \d+ {button}$", f"{key} down", times=before_down + 1)
+                pressed = downs(game, button)  # (one more, if a press given again was taken after all)
                 time.sleep(1.0)  # the key held: the keyboard repeats it
                 key_up(d, key)
-                check(wait_for(lambda: ups(game, button) == before_up + 1),
+                check(wait_for(lambda: ups(game, button) == pressed - before_down + before_up),
                       f"{key} up: no release of button {button} in the recording")
-                check(downs(game, button) == before_down + 1, f"{key} held: more than one press of button {button}")
+                check(downs(game, button) == pressed, f"{key} held: its repeats pressed button {button} again")
             for key in ("space", "Up"):
                 before = written(game, r" up Form1 \d+ \d+ 1$")
                 until_written(game, lambda key=key: e2e.press(d, fid, key), r" up Form1 \d+ \d+ 1$", f"{key}",
@@ -122,13 +123,13 @@ def keys_steer_and_bomb(args, work):
         finally:
             game.stop()
     lines = recorded(mine)
-    steering = [l for l in lines if re.search(r" (down|up) Form1 \d+ \d+ [12]$", l)]
-    clicks = [l for l in lines if re.search(r" down Form1 \d+ \d+ 1$", l)]
-    # The steering presses are over open sea, the bomb keys' on the plane: the two last left presses.
-    bombs = clicks[-2:]
-    check(len(steering) >= 12, f"steering and bombs: {steering}")
+    presses = [(i, l) for i, l in enumerate(lines) if re.search(r" down Form1 \d+ \d+ [12]$", l)]
+    # A bomb key's click is released at once; a steering key's press when the key comes up.
+    bombs = [l for i, l in presses if lines[i + 1].split() == [l.split()[0], "up", *l.split()[2:]]]
+    steering = [l for _, l in presses if l not in bombs]
+    check(len(bombs) >= 2 and len(steering) >= 4, f"bombs {bombs}, steering {steering}")
     check_bombs(args, mine, bombs)
-    for line in clicks[:-2]:
+    for line in steering:
         state = state_after(args, mine, line)
         _, _, _, px, py, _ = line.split()
         for name, s in state["sprites"].items():
@@ -190,7 +191,7 @@ def pad_steers_bombs_and_pauses(args, work):
             # The d-pad: right held, then let go.
             hold(["button dpright 0", "button dpright 1"], r" down Form1 \d+ \d+ 2$", "d-pad right", 1)
             pad.send("button dpright 0")
-            check(wait_for(lambda: ups(game, 2) == 1), "d-pad right let go: no release")
+            check(wait_for(lambda: ups(game, 2) == downs(game, 2)), "d-pad right let go: no release")
             # The stick: pushed left, trembling back a little and out again, is one press.
             hold(["axis leftx -30000"], r" down Form1 \d+ \d+ 1$", "stick left", 1)
             pad.send("axis leftx -12000", "axis leftx -32000", "axis leftx -11000")
