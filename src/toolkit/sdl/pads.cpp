@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,7 +76,7 @@ void Pads::wake()
     if (wake_pending_.exchange(true)) return;  // one wake-up at a time: the loop reads everything then
     SDL_Event e{};
     e.type = wake_;
-    SDL_PushEvent(&e);
+    if (SDL_PushEvent(&e) != 1) wake_pending_ = false;  // not queued: the next stir tries again
 }
 
 void Pads::watch()
@@ -87,6 +88,10 @@ void Pads::watch()
     int fifo = -1;
     if (const char* test = std::getenv("TARVIK_TEST_PAD"); test && *test)
         fifo = open(test, O_RDWR | O_NONBLOCK | O_CLOEXEC);  // read-write: it never hangs up
+    if (struct stat st{}; fifo >= 0 && (fstat(fifo, &st) != 0 || !S_ISFIFO(st.st_mode))) {
+        close(fifo);  // only a FIFO will do: anything else would always read as ready
+        fifo = -1;
+    }
     std::string line;
     std::vector<int> pads;  // the open pads' devices, opened here only to wake on their input
     // The first look waits for begin(): the windows come up first.
