@@ -28,6 +28,8 @@ WindowedGame::WindowedGame(Desktop& d, std::vector<std::unique_ptr<RecordingSink
     for (auto& s : sinks) recorder.add_sink(std::move(s));
     if (data_dir) recorder.keep_best_in(std::move(*data_dir));
     if (replay) replay_.emplace(*replay, app, game, d.backend);
+    shell.set_wall_clock([&b = d.backend] { return b.wall(); });
+    shell.set_replay_speed(speed);
     d.backend.attach(app);
     d.backend.set_shell(&shell);
     d.backend.set_game_window(game.screens.play_field.form, d.settings.window_place());

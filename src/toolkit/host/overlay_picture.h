@@ -19,12 +19,20 @@ struct OverlayBand {
     int alpha = 255;
 };
 
-// One line of text, centred across the window, its top at `top` (client pixels).
+// One line of text, centred across the window, its top at `top` (client pixels); or, for a small
+// mark, against the window's left or right side, `margin` pixels in.
 struct OverlayLine {
+    enum class Align { Centre, Left, Right };
     std::string text;
     FontSpec font;
     Rgb colour;
     int top = 0;
+    Align align = Align::Centre;
+    int margin = 0;
+    // With `box_alpha` above 0, a box of `box` colour behind the text (a few pixels round it), so
+    // that it reads over whatever lies under it.
+    Rgb box{};
+    int box_alpha = 0;
 };
 
 // Everything drawn over one window: first the dimming, then the bands, then the lines.

@@ -64,4 +64,18 @@ bool SdlBackend::press_button(Form& f)
     return true;
 }
 
+bool SdlBackend::press_on_background(Form& window, int button, const std::string& key)
+{
+    // The model stands at the key's time (handle() brought it there): the point is picked from
+    // the controls as the press finds them.
+    if (replaying() || paused() || app_->ended() || !window.visible()) return false;
+    return key_mouse_.press_on_background(window, button, key);
+}
+
+bool SdlBackend::click(Control& target)
+{
+    if (replaying() || paused() || app_->ended()) return false;
+    return host::KeyMouse::click(target);
+}
+
 }  // namespace tk::sdl
