@@ -196,7 +196,7 @@ class Tab:
 
     # ---- the page's state
     def page_state(self):
-        return self.evaluate("document.body.dataset.state")
+        return self.evaluate("document.body ? document.body.dataset.state : ''")
 
     def wait_state(self, *states, timeout=DEFAULT_TIMEOUT):
         return wait_until(f"the page in state {' or '.join(states)} (it is {self.page_state()!r}; "
