@@ -141,8 +141,8 @@ class Browser:
         self.events = [e for e in self.events if e not in got]
         return [e[2] for e in got]
 
-    def tab(self, url, before_load=None):
-        target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+    def tab(self, url, before_load=None, new_window=False):
+        target = self.call("Target.createTarget", {"url": "about:blank", "newWindow": new_window})["targetId"]
         session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         t = Tab(self, target, session)
         t.call("Page.enable")

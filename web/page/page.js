@@ -140,11 +140,9 @@
       gain.gain.value = this.volume(name);
       source.connect(gain).connect(this.master);
       v = { source, gain, passEnd: now + buffer.duration, open: true };
-      if (this.runOn.has(name)) {
-        source.loop = true;
-        this.fadeAfterPass(name, v);
-      }
+      source.loop = this.runOn.has(name);
       source.start(now);
+      if (source.loop) this.fadeAfterPass(name, v);
       this.voices.set(name, v);
       return 1;
     },

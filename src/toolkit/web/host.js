@@ -1,6 +1,16 @@
 // The calls the browser back end makes into its page (declared in page.h), handed on to the
 // page's script (page.js), which gives itself to the module as `page` when it creates it.
+// A sound call that fails answers as a sound that cannot play: nothing thrown in the page ever
+// unwinds the game's code half-way through a handler.
 mergeInto(LibraryManager.library, {
+  $tarvikSafely: function (what, fallback, call) {
+    try {
+      return call();
+    } catch (e) {
+      console.error('tarvik: ' + what + ': ' + e);
+      return fallback;
+    }
+  },
   tarvik_page_scene: function (w, h, boxW, boxH, canvasW, canvasH) {
     var s = Module.page.scene(w, h);
     HEAPF64[boxW >> 3] = s.boxW;
@@ -29,11 +39,26 @@ mergeInto(LibraryManager.library, {
   tarvik_page_state: function (s) { Module.page.state(UTF8ToString(s)); },
   tarvik_page_notice: function (s) { Module.page.notice(UTF8ToString(s)); },
   tarvik_page_stopped: function (s) { Module.page.stopped(UTF8ToString(s)); },
-  tarvik_page_sound_play: function (f) { return Module.page.sound.play(UTF8ToString(f)); },
-  tarvik_page_sound_close: function (f) { return Module.page.sound.close(UTF8ToString(f)); },
-  tarvik_page_sound_status: function (f) { return Module.page.sound.status(UTF8ToString(f)); },
-  tarvik_page_sound_pause: function (p) { Module.page.sound.pause(p !== 0); },
-  tarvik_page_sound_mute: function (m) { Module.page.sound.mute(m !== 0); },
+  tarvik_page_sound_play__deps: ['$tarvikSafely'],
+  tarvik_page_sound_play: function (f) {
+    return tarvikSafely('sound play', 0, function () { return Module.page.sound.play(UTF8ToString(f)); });
+  },
+  tarvik_page_sound_close__deps: ['$tarvikSafely'],
+  tarvik_page_sound_close: function (f) {
+    return tarvikSafely('sound close', 0, function () { return Module.page.sound.close(UTF8ToString(f)); });
+  },
+  tarvik_page_sound_status__deps: ['$tarvikSafely'],
+  tarvik_page_sound_status: function (f) {
+    return tarvikSafely('sound status', -1, function () { return Module.page.sound.status(UTF8ToString(f)); });
+  },
+  tarvik_page_sound_pause__deps: ['$tarvikSafely'],
+  tarvik_page_sound_pause: function (p) {
+    tarvikSafely('sound pause', 0, function () { Module.page.sound.pause(p !== 0); });
+  },
+  tarvik_page_sound_mute__deps: ['$tarvikSafely'],
+  tarvik_page_sound_mute: function (m) {
+    tarvikSafely('sound mute', 0, function () { Module.page.sound.mute(m !== 0); });
+  },
   tarvik_page_load__deps: ['malloc'],
   tarvik_page_load: function (key) {
     var text = Module.page.load(UTF8ToString(key));
