@@ -30,6 +30,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -489,17 +490,18 @@ EMSCRIPTEN_KEEPALIVE void tarvik_command(const char* what)
 
 // Watches a recording the player chose (its text and its file's name): a message with the line
 // number, as the driver gives it, when it is no recording it can play.
-EMSCRIPTEN_KEEPALIVE int tarvik_watch(const char* text, const char* name, int speed)
+EMSCRIPTEN_KEEPALIVE int tarvik_watch(const char* bytes, int length, const char* name, int speed)
 {
     if (!page) return 0;
     std::string why;
+    const std::string_view text(bytes, static_cast<std::size_t>(std::max(0, length)));
     auto recording = app::parse_recording(text, why);
     if (!recording) {
         tarvik_page_notice(("The recording " + std::string(name) + " cannot be played: " + why).c_str());
         return 0;
     }
     page->end_line.clear();
-    const std::string_view all(text);
+    const std::string_view all = text;
     const std::string label(app::end_label);
     if (const auto at = all.rfind("\n" + label); at != std::string_view::npos) {
         const auto from = at + 1 + label.size();

@@ -397,21 +397,21 @@
       notice(`The recording ${file.name} cannot be played: it is larger than 64 MiB.`);
       return;
     }
-    let text;
+    let bytes;
     try {
-      text = await file.text();
+      bytes = new Uint8Array(await file.arrayBuffer());
     } catch (e) {
       notice(`The recording ${file.name} cannot be read.`);
       return;
     }
+    // The file's bytes as they are: the game reads them as the driver reads a script.
     const speed = Number(button('speed').value) || 1;
-    const name = game.lengthBytesUTF8(file.name) + 1;
-    const np = game._malloc(name);
-    game.stringToUTF8(file.name, np, name);
+    const p = game._malloc(Math.max(1, bytes.length));
     try {
-      withText(game._tarvik_watch, text, np, speed);
+      game.HEAPU8.set(bytes, p);
+      withText((name) => game._tarvik_watch(p, bytes.length, name, speed), file.name);
     } finally {
-      game._free(np);
+      game._free(p);
     }
   }
 
