@@ -268,6 +268,7 @@
       }, ms);
     },
     state(s) {
+      if (s === 'title' && performance.getEntriesByName('tarvik-title').length === 0) performance.mark('tarvik-title');
       document.body.dataset.state = s;
       button('pause').textContent = s === 'paused' || s === 'replay-paused' ? 'Resume' : 'Pause';
     },
