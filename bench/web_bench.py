@@ -129,46 +129,30 @@ def desktop_play_cpu(build):
     tarvik = os.path.join(build, "src", "app", "tarvik")
     if not os.access(tarvik, os.X_OK):
         return None
+    sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+    import e2e
     work = tempfile.mkdtemp(prefix="tarvik-bench-")
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                             "-noreset"], pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    display = ":" + os.read(r, 64).decode().strip()
-    os.close(r)
-    env = dict(os.environ, DISPLAY=display, HOME=work, XDG_DATA_HOME=work + "/data", XDG_CONFIG_HOME=work + "/config",
-               SDL_AUDIODRIVER="dummy")
-    game = subprocess.Popen([tarvik], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with e2e.Xvfb() as xs:
+        game = e2e.Game(tarvik, work, xs.display)
+        try:
+            title, _, _ = e2e.wait_window(xs.display, "TARVIK", game, timeout=30)
+            e2e.click(xs.display, title, 516, 668)
+            field, _, _ = e2e.wait_window(xs.display, "Form1", game, timeout=30)
+            time.sleep(0.5)
 
-    def x(*args):
-        return subprocess.run(list(args), env=env, capture_output=True, text=True).stdout
-
-    def window(name):
-        def look():
-            out = x("xwininfo", "-name", name)
-            if "IsViewable" not in out:
+            def steer(seconds):
+                end = time.monotonic() + seconds
+                while time.monotonic() < end:
+                    e2e.click(xs.display, field, 1200, 740, 3)
+                    time.sleep(1)
+                    e2e.click(xs.display, field, 40, 740, 1)
+                    time.sleep(1)
+            figure = cpu_percent(lambda: [game.proc.pid], 10, steer)
+            if game.proc.poll() is not None:
                 return None
-            return [l.split()[3] for l in out.splitlines() if "Window id" in l][0]
-        return cdp.wait_until(f"the window {name}", look)
-    try:
-        title = window("TARVIK")
-        x("xdotool", "mousemove", "--window", title, "516", "668", "click", "1")
-        field = window("Form1")
-        time.sleep(0.5)
-
-        def steer(seconds):
-            end = time.monotonic() + seconds
-            while time.monotonic() < end:
-                x("xdotool", "mousemove", "--window", field, "1200", "740", "click", "3")
-                time.sleep(1)
-                x("xdotool", "mousemove", "--window", field, "40", "740", "click", "1")
-                time.sleep(1)
-        return cpu_percent(lambda: [game.pid], 10, steer)
-    finally:
-        game.terminate()
-        game.wait()
-        xvfb.terminate()
-        xvfb.wait()
+            return figure
+        finally:
+            game.stop()
 
 
 def main():

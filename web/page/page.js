@@ -55,6 +55,8 @@
       for (const p of pictures.values()) p.scaled.clear();
       clips = 0;
     }
+    // Every picture is drawn at the size it shows (scaled copies are made once): no filtering.
+    ctx.imageSmoothingEnabled = false;
     scene.boxW = cw / ratio;
     scene.boxH = ch / ratio;
     canvas.style.width = scene.boxW + 'px';
@@ -91,6 +93,7 @@
     paused: false,
     muted: false,
     gesture: false,
+    wanted: false,
 
     open() {
       try {
@@ -100,6 +103,7 @@
         this.master = this.ctx.createGain();
         this.master.connect(this.ctx.destination);
         this.master.gain.value = this.muted ? 0 : 1;
+        this.ctx.suspend().catch(() => {});  // no output until a sound is played
       } catch (e) {
         this.ctx = null;
       }
@@ -107,7 +111,7 @@
     // Browsers let sound start only with the player's first gesture.
     gestured() {
       this.gesture = true;
-      if (this.ctx && this.ctx.state === 'suspended' && !this.paused) this.ctx.resume().catch(() => {});
+      if (this.ctx && this.wanted && this.ctx.state === 'suspended' && !this.paused) this.ctx.resume().catch(() => {});
     },
     stopVoice(v) {
       try { v.source.stop(); } catch (e) { /* never started */ }
@@ -124,6 +128,9 @@
     play(name) {
       const buffer = this.buffers.get(name);
       if (!this.ctx || !buffer) return 0;
+      // The output runs from the first sound on (the title makes none).
+      this.wanted = true;
+      if (this.ctx.state === 'suspended' && this.gesture && !this.paused) this.ctx.resume().catch(() => {});
       const now = this.ctx.currentTime;
       let v = this.voices.get(name);
       if (v && this.runOn.has(name) && now >= v.passEnd && now < v.passEnd + this.runOnS) {
@@ -167,7 +174,7 @@
       this.paused = on;
       if (!this.ctx) return;
       if (on) this.ctx.suspend().catch(() => {});
-      else if (this.gesture) this.ctx.resume().catch(() => {});
+      else if (this.gesture && this.wanted) this.ctx.resume().catch(() => {});
     },
     mute(on) {
       this.muted = on;
@@ -192,6 +199,7 @@
   // ---------------------------------------------------------------- what the game asks of the page
 
   let wakeTimer = null;
+  let busy = 0;  // milliseconds spent in the game's time-outs, for the benchmark
   const page = {
     scene(w, h) {
       scene.w = w;
@@ -264,7 +272,9 @@
       if (ms < 0) return;
       wakeTimer = setTimeout(() => {
         wakeTimer = null;
+        const t0 = performance.now();
         game._tarvik_wake();
+        busy += performance.now() - t0;
       }, ms);
     },
     state(s) {
@@ -471,6 +481,7 @@
     window.tarvik = Object.freeze({
       state: () => game.UTF8ToString(game._tarvik_state()),
       replayOutcome: () => game.UTF8ToString(game._tarvik_replay_outcome()),
+      busy: () => busy,
     });
   }
 
