@@ -9,9 +9,7 @@
 #include "services/media.h"
 #include "services/sound_probe.h"
 #include "services/virtual_device.h"
-#include "toolkit/sdl/fonts.h"
-
-#include <SDL_ttf.h>
+#include "toolkit/text_measurer.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -26,6 +24,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -190,34 +189,6 @@ ReadResult read_script(int fd, app::ScriptReader& reader, std::string& why)
     return ReadResult::Read;
 }
 
-// Labels take the size of their text in the game's own font, so that a press lands on the
-// same control as in the game. The font is opened the first time a size is needed.
-class LazyFonts : public tk::TextMeasurer {
-public:
-    LazyFonts() = default;
-    LazyFonts(const LazyFonts&) = delete;
-    LazyFonts& operator=(const LazyFonts&) = delete;
-    ~LazyFonts() override
-    {
-        fonts_.reset();
-        if (ttf_) TTF_Quit();
-    }
-    Size measure(const tk::FontSpec& font, std::string_view text) override
-    {
-        if (!fonts_) {
-            if (!ttf_ && TTF_Init() != 0)
-                throw tk::sdl::FontError(std::string("cannot start SDL_ttf: ") + TTF_GetError());
-            ttf_ = true;
-            fonts_.emplace();
-        }
-        return fonts_->measure(font, text);
-    }
-
-private:
-    bool ttf_ = false;
-    std::optional<tk::sdl::FontLibrary> fonts_;
-};
-
 int usage()
 {
     std::cerr << "usage: tarvik-sim [--assets DIR] [--data-dir DIR] [--hiscore N] [SCRIPT]\n";
@@ -312,9 +283,7 @@ int run(int argc, char** argv)
         return fail(2, "--data-dir " + data_dir.string() + ": not a folder");
     }
 
-    tk::Application application;
-    LazyFonts fonts;
-    application.set_text_measurer(&fonts);
+    tk::Application application;  // labels take their sizes from the game's font metrics, as in the game
     // The device asks each sound's length once, the first time the sound is used.
     svc::VirtualDevice device([&] { return application.now(); },
                               [&](const std::string& file) { return svc::sound_length_ms(dirs.sounds / file); });
@@ -342,7 +311,7 @@ int run(int argc, char** argv)
                 app::give_input(application, game.screens, l);
         }
         if (application.ended()) dump(application.now());
-    } catch (const tk::sdl::FontError& e) {
+    } catch (const tk::TextMeasureError& e) {
         out.flush();
         return fail(1, e.what());
     } catch (const tk::PictureError& e) {

@@ -1,5 +1,5 @@
-// How a control is placed and how it looks: its rectangle, its colours, its font, and the
-// measuring of a line of text in a font.
+// How a control is placed and how it looks: its rectangle, its colours, its font. Text in a
+// font is measured by toolkit/text_measurer.h.
 #pragma once
 
 #include <cstdint>
@@ -22,17 +22,6 @@ struct FontSpec {
     std::string family;  // as the design names it; the font layer finds a stand-in
     int points = 9;
     bool bold = false;
-};
-
-// Measures one line of text; the SDL back end uses the real font, tests a fake.
-class TextMeasurer {
-public:
-    virtual ~TextMeasurer() = default;
-    struct Size {
-        int width;
-        int height;
-    };
-    virtual Size measure(const FontSpec& font, std::string_view text) = 0;
 };
 
 }  // namespace tk

@@ -17,6 +17,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/events.h"
 #include "toolkit/forms.h"
+#include "toolkit/text_measurer.h"
 #include "toolkit/timers.h"
 
 #include <cstdint>
@@ -63,8 +64,10 @@ public:
 
     void set_backend(Backend* b) { backend_ = b; }
     Backend* backend() const { return backend_; }
-    void set_text_measurer(TextMeasurer* m) { measurer_ = m; }
-    TextMeasurer* text_measurer() const { return measurer_; }
+    // Labels are sized by the game's font metrics in every host; a test may give its own
+    // measurer, or none (labels then keep their size).
+    void set_text_measurer(const TextMeasurer* m) { measurer_ = m; }
+    const TextMeasurer* text_measurer() const { return measurer_; }
 
     void add_form(Form& f) { forms_.push_back(&f); }
     const std::vector<Form*>& forms() const { return forms_; }
@@ -103,7 +106,7 @@ private:
     void tell(Input::Kind kind, Form& f, float x, float y, int button);
 
     Backend* backend_ = nullptr;
-    TextMeasurer* measurer_ = nullptr;
+    const TextMeasurer* measurer_ = &game_text_measurer();
     InputWatcher* watcher_ = nullptr;
     std::vector<Form*> forms_;
     std::vector<Timer*> timers_;

@@ -108,10 +108,12 @@ void Label::set_caption(std::string text)
 void Label::fit() const
 {
     if (fitted_) return;
+    const TextMeasurer* m = form() ? form()->app().text_measurer() : nullptr;
+    // Without a measurer the size stays as it was. A text that cannot be measured throws, here
+    // and at every later read.
+    const auto s = m ? m->measure(font_, caption_) : TextMeasurer::Size{};
     fitted_ = true;
-    TextMeasurer* m = form() ? form()->app().text_measurer() : nullptr;
-    if (!m) return;  // no font here: the size stays as it was
-    const auto s = m->measure(font_, caption_);
+    if (!m) return;
     auto& self = const_cast<Label&>(*this);
     self.Control::set_size(static_cast<float>(s.width), static_cast<float>(s.height));
 }

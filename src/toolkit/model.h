@@ -5,7 +5,8 @@
 // back end (SDL windows, or the headless driver's virtual screen) feeds it input and time
 // through `Application`, and reads what to draw. The model needs no SDL.
 //
-//   appearance.h   rectangles, colours, fonts, text measuring
+//   appearance.h   rectangles, colours, fonts
+//   text_measurer.h  a line of text measured from its font's metrics table
 //   events.h       mouse buttons and arguments, handler types
 //   controls.h     Control and its kinds: Image, Label, PictureBox, CommandButton
 //   timers.h       Timer
@@ -28,4 +29,5 @@
 #include "toolkit/events.h"
 #include "toolkit/forms.h"
 #include "toolkit/picture.h"
+#include "toolkit/text_measurer.h"
 #include "toolkit/timers.h"

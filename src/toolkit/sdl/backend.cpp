@@ -136,7 +136,6 @@ SdlBackend::SdlBackend(Application& app, FontLibrary& fonts, std::filesystem::pa
       wall_([] { return SDL_GetTicks64(); }),
       clock_(SDL_GetTicks64())
 {
-    app_.set_text_measurer(&fonts_);
     app_.set_backend(this);
 }
 

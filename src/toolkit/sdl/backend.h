@@ -2,7 +2,7 @@
 // input, the wall clock, and drawing by dirty rectangles.
 //
 //   SdlSession session;                 // SDL, SDL_ttf; throws DisplayError
-//   FontLibrary fonts;                  // app.set_text_measurer(&fonts)
+//   FontLibrary fonts;                  // draws text; labels are sized by the metrics table
 //   SdlBackend backend(app, fonts, icons_dir);
 //   ... build the forms, load the start-up window ...
 //   backend.run();                      // until the application ends

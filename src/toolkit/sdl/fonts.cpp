@@ -99,16 +99,4 @@ TTF_Font* FontLibrary::font(const FontSpec& spec)
     return raw;
 }
 
-TextMeasurer::Size FontLibrary::measure(const FontSpec& spec, std::string_view text)
-{
-    TTF_Font* f = font(spec);
-    int w = 0;
-    int h = TTF_FontHeight(f);
-    if (!text.empty()) {
-        const std::string s(text);
-        if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) w = 0;
-    }
-    return {w, h};
-}
-
 }  // namespace tk::sdl

@@ -1,6 +1,8 @@
 // Fonts for labels and buttons: the design's family names are found through fontconfig
 // (with our own stand-in for the Japanese gothic face the windows are designed with),
-// opened with SDL_ttf at 96 dpi, and shared by everything that draws or measures text.
+// opened with SDL_ttf at 96 dpi, and shared by everything that draws text. A label's size
+// does not come from here but from the font's metrics table (toolkit/text_measurer.h), the
+// same in every host; tools/font_metrics.cpp makes that table from this very font.
 #pragma once
 
 #include "toolkit/model.h"
@@ -32,7 +34,7 @@ struct FontFile {
 FontFile find_font(const std::string& family, const std::string& must_draw);
 
 // Open fonts by family, size and weight. Needs TTF_Init.
-class FontLibrary : public TextMeasurer {
+class FontLibrary {
 public:
     // Every family is resolved on first use; it must draw `must_draw`.
     explicit FontLibrary(std::string must_draw = "開始") : must_draw_(std::move(must_draw)) {}
@@ -40,8 +42,6 @@ public:
     // The font for a spec: 96 dpi, bold synthesised when the face has no bold.
     // Throws FontError when the family has no usable file or it cannot be opened.
     TTF_Font* font(const FontSpec& spec);
-
-    Size measure(const FontSpec& font, std::string_view text) override;
 
 private:
     std::string must_draw_;

@@ -7,8 +7,8 @@ namespace {
 
 // Every character 10 pixels wide, lines 48 high; counts its calls.
 struct FakeFont : tk::TextMeasurer {
-    int calls = 0;
-    Size measure(const tk::FontSpec&, std::string_view text) override
+    mutable int calls = 0;
+    Size measure(const tk::FontSpec&, std::string_view text) const override
     {
         ++calls;
         return {static_cast<int>(text.size()) * 10, 48};

@@ -205,11 +205,10 @@ protected:
           front(form.add<Image>("Front", RectF{100, 40, 50, 50}, Image::Sizing::Stretch)),
           bomb(form.add<Image>("Bomb", RectF{30, 120, 1, 1}, Image::Sizing::Natural)),
           label(
-              form.add<Label>("score", RectF{16, 150, 15, 55}, FontSpec{"ＭＳ Ｐゴシック", 18, true}, Rgb{0, 0, 255})),
+              form.add<Label>("score", RectF{16, 150, 15, 55}, FontSpec{"ＭＳ Ｐゴシック", 36, true}, Rgb{0, 0, 255})),
           fonts(),
           compositor(fonts)
     {
-        app.set_text_measurer(&fonts);
         back.set_picture(pattern_picture("back", 97, 31, 1));
         front.set_picture(pattern_picture("front", 48, 51, 2));
         bomb.set_picture(pattern_picture("bomb", 30, 55, 3));
