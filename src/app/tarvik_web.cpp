@@ -212,7 +212,6 @@ struct Run {
           shell(page_media, game),
           recorder(app, game, best, media)
     {
-        app.set_text_measurer(&measurer);
         backend.set_shell(&shell);
         backend.set_game_window(game.screens.play_field.form);
         if (replay) {
@@ -242,7 +241,6 @@ struct Run {
     std::unique_ptr<play::BestScore> store;
     app::NotedBestScore best;
     tk::Application app;
-    tk::web::PageTextMeasurer measurer;
     tk::web::WebBackend backend;
     app::NotedMedia media;
     app::Assembly game;

@@ -30,14 +30,6 @@ constexpr int pointer_w = 11, pointer_h = 16;
 
 int font_px(const FontSpec& font) { return static_cast<int>(std::lround(font.points * 96.0 / 72.0)); }
 
-TextMeasurer::Size PageTextMeasurer::measure(const FontSpec& font, std::string_view text)
-{
-    const std::string t(text);
-    int w = 0, h = 0;
-    tarvik_page_measure(t.c_str(), font_px(font), font.bold ? 1 : 0, &w, &h);
-    return {w, h};
-}
-
 WebBackend::WebBackend(Application& app) : app_(app), clock_(wall()) { app_.set_backend(this); }
 
 WebBackend::~WebBackend()

@@ -87,12 +87,6 @@ public:
     virtual OverlayPicture overlay(const Form& /*window*/, bool /*paused*/) { return {}; }
 };
 
-// Label and button texts measured by the page's font (a stand-in for the game's own metrics).
-class PageTextMeasurer : public TextMeasurer {
-public:
-    Size measure(const FontSpec& font, std::string_view text) override;
-};
-
 // The pixel size of a font on the page: its points at 96 dpi.
 int font_px(const FontSpec& font);
 
