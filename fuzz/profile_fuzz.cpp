@@ -213,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     inj.fault = static_cast<Fault>(head[5] % static_cast<std::uint8_t>(Fault::Count));
     inj.strike_at = head[6] % 4;
     const std::string text = value < 0 ? std::to_string(value) : " " + std::to_string(value);
-    const bool ok = svc::detail::write_profile_string(file, section, key, text, faulty_ops(inj), never_lower);
+    const bool ok = svc::detail::write_profile_string(file, section, key, text, faulty_ops(inj), never_lower).ok();
 
     std::string after;
     const bool exists = get_file(file, after);

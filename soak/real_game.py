@@ -27,9 +27,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from e2e import SKIP, Failure, Game, Xvfb, check, find_window, replay_in_driver, wait_window  # noqa: E402
+from e2e import SKIP, Failure, Game, Xvfb, check, find_window, replay_in_driver, start_play, wait_window  # noqa: E402
 
-START = (516, 668)  # the middle of 開始 on the title window
 FIELD = (1280, 768)
 PLANE_ROWS = (480, 730)  # where the player's plane flies: clicks there drop bombs
 # Memory may grow while the game warms up (fonts, picture banks, the sound device); after
@@ -118,9 +117,7 @@ def one_game(args, work, xs, player, until, samples):
         # A little random input on the title first; the soak never closes it.
         for _ in range(player.rng.randrange(0, 4)):
             player.act(title, (tw, th))
-        if find_window(xs.display, "Form1") is None:
-            subprocess.run(["xdotool", "mousemove", "--window", title, str(START[0]), str(START[1]), "click", "1"],
-                           env=player.env, capture_output=True, timeout=20)
+        start_play(xs.display, game)  # unless the random input has pressed it already
         field, fw, fh = wait_window(xs.display, "Form1", game, timeout=30)
         over = False
         last_sample = 0.0
@@ -180,6 +177,7 @@ def main():
     until = time.monotonic() + args.seconds
     games = 0
     worst = 0
+    measured = 0  # games whose memory was measured after warm-up
     player = None
     try:
         with Xvfb() as xs:
@@ -189,18 +187,25 @@ def main():
                     samples = []
                     over, size, game_ms = one_game(args, work, xs, player, until, samples)
                     games += 1
-                    warm = [kb for t, kb in samples if t >= WARM_SECONDS] or [kb for _, kb in samples]
-                    if warm:
-                        growth = warm[-1] - warm[0]
-                        worst = max(worst, growth)
+                    # Growth counts only from the game's warm size on: a game too short to have
+                    # warmed up (the last one, cut short by the end of the soak, on a slow machine)
+                    # tells nothing of it.
+                    warm = [kb for t, kb in samples if t >= WARM_SECONDS]
+                    growth = warm[-1] - warm[0] if len(warm) >= 2 else None
+                    if samples:
                         print(f"game {games}: {len(samples)} samples, RSS first {samples[0][1] / 1024:.1f} MB, "
-                              f"warm {warm[0] / 1024:.1f} MB, last {samples[-1][1] / 1024:.1f} MB, "
+                              + (f"warm {warm[0] / 1024:.1f} MB, " if warm else "not warmed up, ")
+                              + f"last {samples[-1][1] / 1024:.1f} MB, "
                               f"peak {max(kb for _, kb in samples) / 1024:.1f} MB"
                               f"{', game over' if over else ', stopped at the end of the soak'}; "
                               f"recording {size / 1024:.1f} kB for {game_ms / 1000:.0f} s, replayed exactly",
                               flush=True)
+                    if growth is not None:
+                        measured += 1
+                        worst = max(worst, growth)
                         check(growth <= GROWTH_LIMIT_KB,
                               f"memory grew by {growth / 1024:.1f} MB after warming up in game {games}")
+        check(measured, f"none of the {games} games lasted {WARM_SECONDS} s: no memory measured after warm-up")
     except Failure as e:
         print(f"FAILED after {games} games, {player.actions if player else 0} actions: {e}")
         return 1

@@ -1,11 +1,12 @@
 #include "app/assembly.h"
 
+#include "services/files.h"
 #include "services/profile_file.h"
+#include "services/report.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
 #include <system_error>
 
 #ifndef TARVIK_INSTALL_ASSETS_DIR
@@ -27,13 +28,9 @@ namespace {
 // The source tree's asset folder, when the program runs from its build folder.
 std::filesystem::path source_assets_of_build(const std::filesystem::path& exe_dir)
 {
-    std::error_code ec;
-    const auto note = exe_dir / build_tree_note;
-    if (!std::filesystem::is_regular_file(note, ec) || std::filesystem::file_size(note, ec) > 4096 || ec) return {};
-    std::ifstream in(note);
-    std::string line;
-    if (!std::getline(in, line)) return {};
-    const std::filesystem::path dir(line);
+    const svc::Result<std::string> text = svc::read_regular_file(exe_dir / build_tree_note, 4096);
+    if (!text) return {};
+    const std::filesystem::path dir(text->substr(0, text->find('\n')));
     return dir.is_absolute() ? dir : std::filesystem::path();
 }
 }  // namespace
@@ -79,22 +76,17 @@ play::SoundState SoundCommands::state(std::string_view file)
     return play::SoundState::Unknown;
 }
 
-namespace {
-constexpr std::string_view kBestScoreFile = "tarvik.ini";
-constexpr std::string_view kBestScoreSection = "SECTION";
-constexpr std::string_view kBestScoreKey = "KEY";
-}  // namespace
+BestScoreFile::BestScoreFile(std::filesystem::path dir) : file_(std::move(dir) / best_score_file_name) {}
 
-BestScoreFile::BestScoreFile(std::filesystem::path dir) : file_(std::move(dir) / kBestScoreFile) {}
-
-std::int32_t BestScoreFile::load() { return svc::read_profile_int(file_, kBestScoreSection, kBestScoreKey, 0); }
+std::int32_t BestScoreFile::load() { return svc::read_profile_int(file_, best_score_section, best_score_key, 0); }
 
 void BestScoreFile::save(std::int32_t best)
 {
     const std::string text = play::number_text(best);
     writes.push_back(text);
-    // The outcome is not looked at: a failed write leaves the file as it was, after a line on stderr.
-    (void)svc::raise_profile_number(file_, kBestScoreSection, kBestScoreKey, text);
+    // The game goes on either way: a failed write leaves the file as it was, after a line on stderr.
+    if (const svc::Status s = svc::raise_profile_number(file_, best_score_section, best_score_key, text); !s)
+        svc::note(s.error());
 }
 
 }  // namespace app

@@ -1,17 +1,22 @@
 #include "app/game_shell.h"
 
+#include "app/keys.h"
+#include "services/report.h"
+
 namespace app {
 
 // ---------------------------------------------------------------- settings
 
-PlayerSettings::PlayerSettings(std::optional<std::filesystem::path> file) : file_(std::move(file))
+PlayerSettings::PlayerSettings(std::optional<std::filesystem::path> file, bool keep)
+    : file_(std::move(file)), keep_(keep)
 {
     if (file_) s_ = svc::read_settings(*file_);
 }
 
 void PlayerSettings::save()
 {
-    if (file_) (void)svc::write_settings(*file_, s_);  // a failure is told on stderr; the game goes on
+    if (!file_ || !keep_) return;
+    if (const svc::Status s = svc::write_settings(*file_, s_); !s) svc::note(s.error());  // the game goes on
 }
 
 void PlayerSettings::set_muted(bool muted)
@@ -21,16 +26,16 @@ void PlayerSettings::set_muted(bool muted)
     save();
 }
 
-std::optional<tk::sdl::WindowPlace> PlayerSettings::window_place() const
+std::optional<tk::host::WindowPlace> PlayerSettings::window_place() const
 {
     if (!s_.window) {
         if (!s_.fullscreen) return std::nullopt;
-        return tk::sdl::WindowPlace{0, 0, 0, 0, true};  // full screen, at no remembered place
+        return tk::host::WindowPlace{0, 0, 0, 0, true};  // full screen, at no remembered place
     }
-    return tk::sdl::WindowPlace{s_.window->x, s_.window->y, s_.window->width, s_.window->height, s_.fullscreen};
+    return tk::host::WindowPlace{s_.window->x, s_.window->y, s_.window->width, s_.window->height, s_.fullscreen};
 }
 
-void PlayerSettings::keep_window(const std::optional<tk::sdl::WindowPlace>& place)
+void PlayerSettings::keep_window(const std::optional<tk::host::WindowPlace>& place)
 {
     if (!place || place->w <= 0 || place->h <= 0) return;
     svc::Settings next = s_;
@@ -50,49 +55,72 @@ const tk::FontSpec hint_font{screens::gothic, 24, true};
 constexpr tk::Rgb white{255, 255, 255};
 }  // namespace
 
-tk::sdl::OverlayPicture game_over_overlay(std::int32_t score, std::int32_t best)
+tk::host::OverlayPicture game_over_overlay(std::int32_t score, std::int32_t best, bool replay)
 {
     // The HUD's blue on bands of the play field's sea colour, so that it reads as it does in
     // play: the scores between the big letters and the ship, the way on along the foot.
     constexpr int translucent = 215;
-    return {false,
-            {{240, 134, screens::sea, translucent}, {660, 46, screens::sea, translucent}},
-            {{"SCORE:" + play::number_text(score), hud_font, screens::hud_blue, 248},
-             {"Hi-SCORE:" + play::number_text(best), hud_font, screens::hud_blue, 312},
-             {"Enter: play again · close: quit", hint_font, screens::hud_blue, 666}}};
+    tk::host::OverlayPicture over{false,
+                                  {{240, 134, screens::sea, translucent}},
+                                  {{"SCORE:" + play::number_text(score), hud_font, screens::hud_blue, 248},
+                                   {"Hi-SCORE:" + play::number_text(best), hud_font, screens::hud_blue, 312}}};
+    if (!replay) {
+        over.bands.push_back({660, 46, screens::sea, translucent});
+        over.lines.push_back({"Enter: play again · close: quit", hint_font, screens::hud_blue, 666});
+    }
+    return over;
 }
 
-tk::sdl::OverlayPicture paused_overlay() { return {true, {}, {{"PAUSED — P to resume", hud_font, white, 356}}}; }
+tk::host::OverlayPicture paused_overlay() { return {true, {}, {{"PAUSED — P to resume", hud_font, white, 356}}}; }
 
 // ---------------------------------------------------------------- the shell
 
-GameShell::GameShell(Assembly& game, SoundOutput& sound, PlayerSettings& settings)
-    : game_(game), sound_(sound), settings_(settings)
+GameShell::GameShell(Assembly& game, SoundOutput& sound, PlayerSettings& settings, bool replay)
+    : game_(game), sound_(sound), settings_(settings), replay_(replay)
 {}
 
 void GameShell::pause_changed(bool paused) { sound_.pause_output(paused); }
 
-void GameShell::mute_pressed()
+void GameShell::mute()
 {
     settings_.set_muted(!settings_.muted());
     sound_.set_muted(settings_.muted());
 }
 
-bool GameShell::enter_pressed(tk::Form& window)
+void GameShell::ask_play_again(tk::Form& window)
 {
-    if (&window != &game_.screens.game_over.form) return false;
+    if (replay_ || &window != &game_.screens.game_over.form) return;
     // The best score was kept when this window came up; this run ends here, as closing the
     // window ends it (a recording of the run writes the close down).
     play_again_ = true;
     window.app().close(window);
-    return true;
 }
 
-tk::sdl::OverlayPicture GameShell::overlay(const tk::Form& window, bool paused)
+void GameShell::key_pressed(tk::host::Host& host, tk::Form& window, const tk::host::KeyPress& key)
+{
+    for (const KeyCommand command : key_commands(key, host.replaying())) {
+        switch (command) {
+        case KeyCommand::Start:
+            if (!host.paused()) host.press_button(window);
+            break;
+        case KeyCommand::PlayAgain:
+            if (!host.paused()) ask_play_again(window);
+            break;
+        case KeyCommand::Pause:
+            if (&window == &game_.screens.play_field.form) host.set_paused(!host.paused());
+            break;
+        case KeyCommand::FullScreen: host.toggle_fullscreen(window); break;
+        case KeyCommand::Mute: mute(); break;
+        case KeyCommand::EndReplay: window.app().end(); break;
+        }
+    }
+}
+
+tk::host::OverlayPicture GameShell::overlay(const tk::Form& window, bool paused)
 {
     if (paused) return paused_overlay();
     if (&window == &game_.screens.game_over.form)
-        return game_over_overlay(game_.game.vars.score, game_.game.vars.best_score);
+        return game_over_overlay(game_.game.vars.score, game_.game.vars.best_score, replay_);
     return {};
 }
 

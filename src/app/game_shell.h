@@ -2,12 +2,12 @@
 // window, sound off) kept from one run to the next; the sound following the pause and the
 // player's M; what the back end draws over the windows (the pause line, the scores and the
 // way on at the end); and Enter on the game-over window asking for a new game, which the
-// program starts as a new run (one run is one game).
+// program builds afresh in the same windows (windowed_game.h).
 #pragma once
 
 #include "app/assembly.h"
 #include "services/settings.h"
-#include "toolkit/sdl/shell.h"
+#include "toolkit/host/shell.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -19,19 +19,21 @@ namespace app {
 // The player's settings, read once at start and written whenever one changes.
 class PlayerSettings {
 public:
-    // `file` nullopt: there is nowhere to keep them; they live for this run only.
-    explicit PlayerSettings(std::optional<std::filesystem::path> file);
+    // `file` nullopt: there is nowhere to keep them; they live for this run only. With `keep`
+    // false they are read but never written (a replay writes nothing).
+    explicit PlayerSettings(std::optional<std::filesystem::path> file, bool keep = true);
 
     bool muted() const { return s_.muted; }
     void set_muted(bool muted);
     // Where the play field is to open: nullopt for the default place.
-    std::optional<tk::sdl::WindowPlace> window_place() const;
+    std::optional<tk::host::WindowPlace> window_place() const;
     // Keeps where the play field stood (nothing when it never came up).
-    void keep_window(const std::optional<tk::sdl::WindowPlace>& place);
+    void keep_window(const std::optional<tk::host::WindowPlace>& place);
 
 private:
     void save();
     std::optional<std::filesystem::path> file_;
+    bool keep_;
     svc::Settings s_;
 };
 
@@ -41,30 +43,36 @@ public:
     virtual ~SoundOutput() = default;
     virtual void pause_output(bool paused) = 0;
     virtual void set_muted(bool muted) = 0;
+    // Every sound stops, as none plays when the program starts (a new game's title is quiet).
+    virtual void stop_sounds() = 0;
 };
 
 // Over the game-over window: the final score and the best score drawn like the play
-// field's HUD, and the way on.
-tk::sdl::OverlayPicture game_over_overlay(std::int32_t score, std::int32_t best);
+// field's HUD, and the way on (none in a replay, where Enter plays no new game).
+tk::host::OverlayPicture game_over_overlay(std::int32_t score, std::int32_t best, bool replay = false);
 // Over the paused play field (which the back end dims).
-tk::sdl::OverlayPicture paused_overlay();
+tk::host::OverlayPicture paused_overlay();
 
-class GameShell : public tk::sdl::Shell {
+class GameShell : public tk::host::Shell {
 public:
-    GameShell(Assembly& game, SoundOutput& sound, PlayerSettings& settings);
+    // `replay`: the game is a recording played again.
+    GameShell(Assembly& game, SoundOutput& sound, PlayerSettings& settings, bool replay = false);
 
     void pause_changed(bool paused) override;
-    void mute_pressed() override;
-    bool enter_pressed(tk::Form& window) override;
-    tk::sdl::OverlayPicture overlay(const tk::Form& window, bool paused) override;
+    // Carries out what the key's bindings ask (keys.h).
+    void key_pressed(tk::host::Host& host, tk::Form& window, const tk::host::KeyPress& key) override;
+    tk::host::OverlayPicture overlay(const tk::Form& window, bool paused) override;
 
-    // The player asked for another game: the program is to start again once this run is over.
+    // The player asked for another game: it is built once this one is over.
     bool play_again() const { return play_again_; }
 
 private:
+    void mute();
+    void ask_play_again(tk::Form& window);
     Assembly& game_;
     SoundOutput& sound_;
     PlayerSettings& settings_;
+    bool replay_;
     bool play_again_ = false;
 };
 

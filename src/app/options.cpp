@@ -1,6 +1,10 @@
 #include "app/options.h"
 
+#include "services/report.h"
+
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #ifndef TARVIK_VERSION
 #define TARVIK_VERSION "unknown"
@@ -20,7 +24,6 @@ struct Option {
 
 std::string once(std::optional<std::string>& field, std::string_view name, std::string_view value)
 {
-    if (field) return "option '" + std::string(name) + "' is given twice";
     if (value.empty()) return "option '" + std::string(name) + "' needs a value";
     field = std::string(value);
     return {};
@@ -37,7 +40,7 @@ constexpr Option options[] = {
          c.version = true;
          return std::string();
      }},
-    {"--record", "FILE", "write this game to FILE as well",
+    {"--record", "FILE", "write the game to FILE as well (the next ones to FILE.2, ...)",
      [](CommandLine& c, std::string_view v) { return once(c.record, "--record", v); }},
     {"--replay", "FILE|last|best", "play a recorded game instead: a file, or the last or the best one",
      [](CommandLine& c, std::string_view v) { return once(c.replay, "--replay", v); }},
@@ -63,7 +66,7 @@ std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 ParsedCommandLine parse_command_line(std::span<const char* const> args)
 {
     ParsedCommandLine p;
-    bool speed_given = false;
+    std::vector<std::string_view> given;  // the options given, each once
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i] ? args[i] : "";
         if (arg.size() < 3 || arg.substr(0, 2) != "--") {
@@ -77,6 +80,12 @@ ParsedCommandLine parse_command_line(std::span<const char* const> args)
             p.error = "unknown option " + quoted(name);
             return p;
         }
+        // An option said twice is a mistake, whether or not the two agree: which would count?
+        if (std::find(given.begin(), given.end(), o->name) != given.end()) {
+            p.error = "option " + quoted(name) + " is given twice";
+            return p;
+        }
+        given.push_back(o->name);
         std::string_view value;
         if (o->value_name.empty()) {
             if (eq != std::string_view::npos) {
@@ -93,8 +102,8 @@ ParsedCommandLine parse_command_line(std::span<const char* const> args)
         }
         p.error = o->apply(p.options, value);
         if (!p.error.empty()) return p;
-        if (name == "--speed") speed_given = true;
     }
+    const bool speed_given = std::find(given.begin(), given.end(), "--speed") != given.end();
     if (p.options.record && p.options.replay)
         p.error = "options '--record' and '--replay' do not go together: a replay writes nothing";
     else if (speed_given && !p.options.replay)
@@ -145,7 +154,7 @@ std::string version_text() { return std::string("tarvik ") + TARVIK_VERSION; }
 std::optional<int> answer_command_line(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err)
 {
     if (!parsed.error.empty()) {
-        err << "tarvik: " << parsed.error << "\n" << usage_line() << "\n";
+        err << svc::program_name() << ": " << parsed.error << "\n" << usage_line() << "\n";
         return 2;
     }
     if (parsed.options.help) {

@@ -4,12 +4,13 @@
 //
 //   tarvik [--help] [--version] [--record FILE] [--replay FILE|last|best] [--speed 1|2|4]
 //
-// --record FILE writes this game to FILE as well (every game is written to the data folder as
-// the last run's, see recording.h); --replay plays a recording instead of a game, a file or
+// --record FILE writes the game to FILE as well, and each game after it that the player asks for
+// to FILE.2, FILE.3, ... (every game is written to the data folder as the last run's, see
+// recording.h and windowed_game.h); --replay plays a recording instead of a game, a file or
 // the last or the best run's in the data folder, --speed times as fast (1, 2 or 4).
 //
-// A mistake (an unknown option, a missing or unwanted value, an argument that is no option)
-// is told on stderr with the usage line, and the program ends with status 2.
+// A mistake (an unknown option, one given twice, a missing or unwanted value, an argument that is
+// no option) is told on stderr with the usage line, and the program ends with status 2.
 #pragma once
 
 #include <optional>
@@ -35,7 +36,7 @@ struct ParsedCommandLine {
 // The arguments after the program's name.
 ParsedCommandLine parse_command_line(std::span<const char* const> args);
 
-// "Usage: tarvik [--help] [--version]"
+// "Usage: tarvik [--help] [--version] [--record FILE] ...": every option of the table.
 std::string usage_line();
 // The whole help: the usage line, what the game is, the options, the controls and the files.
 std::string help_text();

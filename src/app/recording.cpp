@@ -1,10 +1,10 @@
 #include "app/recording.h"
 
 #include "app/text_names.h"
+#include "services/report.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <exception>
 
 #ifndef TARVIK_VERSION
@@ -67,6 +67,22 @@ std::string recording_header(std::string_view program, std::time_t date, std::in
            when + "\n" + std::string(best_at_load_label) + std::to_string(best_at_load) + "\n";
 }
 
+void FileSink::append(std::string_view text)
+{
+    if (file_->failed()) return;
+    if (const svc::Status s = file_->append(text); !s) svc::note(s.error());
+}
+
+bool FileSink::finish()
+{
+    const bool told = file_->failed();
+    if (const svc::Status s = file_->finish(); !s) {
+        if (!told) svc::note(s.error());
+        return false;
+    }
+    return true;
+}
+
 RunRecorder::~RunRecorder()
 {
     if (!started_) return;
@@ -74,21 +90,35 @@ RunRecorder::~RunRecorder()
         finish();
     } catch (const std::exception& e) {
         app_.set_input_watcher(nullptr);
-        std::fprintf(stderr, "tarvik: the recording of this run is not finished: %s\n", e.what());
+        svc::note(std::string("the recording of this game is not finished: ") + e.what());
     }
 }
 
 void RunRecorder::write(std::string_view text)
 {
-    for (const auto& f : files_) f->append(text);
+    if (!game_started_) {
+        held_.append(text);
+        return;
+    }
+    for (const auto& s : sinks_) s->append(text);
 }
 
 void RunRecorder::start()
 {
-    if (files_.empty() || started_) return;
+    if (sinks_.empty() || started_) return;
     started_ = true;
     write(recording_header("tarvik " TARVIK_VERSION, std::time(nullptr), best_.loaded.value_or(0)));
     app_.set_input_watcher(this);
+    game_.when_started([this] { on_game_started(); });
+}
+
+void RunRecorder::on_game_started()
+{
+    if (!started_ || game_started_) return;
+    game_started_ = true;
+    write(held_);
+    held_.clear();
+    held_.shrink_to_fit();
 }
 
 void RunRecorder::input_taken(const tk::Input& input, std::int64_t at)
@@ -97,12 +127,18 @@ void RunRecorder::input_taken(const tk::Input& input, std::int64_t at)
         if (&n.form(game_.screens) == input.form) write(input_line(input, at, n.name));
 }
 
-std::vector<std::filesystem::path> RunRecorder::finish()
+std::vector<std::string> RunRecorder::finish()
 {
-    std::vector<std::filesystem::path> done;
+    std::vector<std::string> done;
     if (!started_) return done;
     app_.set_input_watcher(nullptr);
     started_ = false;
+    if (!game_started_) {
+        // No game: nothing is put anywhere, and what the sinks would have replaced stays.
+        sinks_.clear();
+        held_.clear();
+        return done;
+    }
     const auto end_line = [&](const CommandLog& sent) {
         std::string line(end_label);
         OutputBuffer out(line);
@@ -114,29 +150,27 @@ std::vector<std::filesystem::path> RunRecorder::finish()
     // It stays a line the driver reads (sounds are not part of what a replay must reach).
     if (end.size() > max_script_line) end = end_line(CommandLog{});
     write(end);
-    for (const auto& f : files_)
-        if (f->finish()) done.push_back(f->target());
-    files_.clear();
+    for (const auto& s : sinks_)
+        if (s->finish()) done.push_back(s->name());
+    sinks_.clear();
     if (data_dir_) {
-        const auto last = *data_dir_ / last_run_name;
+        const auto last = (*data_dir_ / last_run_name).string();
         if (std::find(done.begin(), done.end(), last) != done.end())
-            keep_if_best(*data_dir_, best_.loaded.value_or(0), game_.game.vars.best_score,
-                         BestScoreFile(*data_dir_).load());
+            if (const auto kept = keep_if_best(*data_dir_, best_.loaded.value_or(0), game_.game.vars.best_score,
+                                               BestScoreFile(*data_dir_).load());
+                !kept)
+                svc::note("cannot keep this run as the best run's recording: " + kept.error());
     }
     return done;
 }
 
-bool keep_if_best(const std::filesystem::path& data_dir, std::int32_t best_at_load, std::int32_t run_best,
-                  std::int32_t stored_now)
+svc::Result<bool> keep_if_best(const std::filesystem::path& data_dir, std::int32_t best_at_load, std::int32_t run_best,
+                               std::int32_t stored_now)
 {
     if (run_best <= best_at_load || stored_now != run_best) return false;
-    std::string text, why;
-    const auto last = data_dir / last_run_name;
-    if (!svc::read_small_file(last, std::size_t{64} << 20, text, why)) {
-        std::fprintf(stderr, "tarvik: cannot read %s: %s\n", last.c_str(), why.c_str());
-        return false;
-    }
-    return svc::put_file(data_dir / best_run_name, text);
+    if (const svc::Status copied = svc::copy_file(data_dir / last_run_name, data_dir / best_run_name); !copied)
+        return copied.failure();
+    return true;
 }
 
 }  // namespace app

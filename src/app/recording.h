@@ -17,17 +17,22 @@
 // commands sent at that last moment (the closing handler's), its "hiscore_writes" every value
 // saved in the run.
 //
-// The lines go to each file as they come (see svc::GrowingFile: a crash leaves the part so
-// far); finish() puts every file in place whole.
+// A recording is a game's: until the title's Start sets up a game, the lines are held back, and
+// a run that ends at its title leaves every recording as it was. From Start on, the lines go to
+// each sink as they come (a file: see svc::GrowingFile, a crash leaves the part so far); finish()
+// puts every sink's recording in place whole. A recording has no limit on its size: the game
+// replays and keeps whatever it writes (replay.h).
 #pragma once
 
 #include "app/assembly.h"
 #include "app/dump.h"
-#include "services/recording_file.h"
+#include "services/files.h"
+#include "services/result.h"
 
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,6 +85,50 @@ std::string input_line(const tk::Input& input, std::int64_t at, std::string_view
 // The header lines.
 std::string recording_header(std::string_view program, std::time_t date, std::int32_t best_at_load);
 
+// Where a recording goes as it is written: a file put in place whole at the end (the desktop's),
+// or text kept in memory (a host with no files keeps that in its own storage).
+class RecordingSink {
+public:
+    virtual ~RecordingSink() = default;
+    // Adds text at the end. A sink that fails says so once (a line on stderr) and takes no more.
+    virtual void append(std::string_view text) = 0;
+    // The recording is whole: puts it in place. False, after a line on stderr, when it could not.
+    virtual bool finish() = 0;
+    // Where it goes (a file's path), as messages and finish() name it.
+    virtual std::string name() const = 0;
+};
+
+// A recording written to a file as it goes, put in place whole at the end (svc::GrowingFile).
+// A file that fails is told once (svc::note), and given up.
+class FileSink final : public RecordingSink {
+public:
+    explicit FileSink(std::unique_ptr<svc::GrowingFile> file) : file_(std::move(file)) {}
+    void append(std::string_view text) override;
+    bool finish() override;
+    std::string name() const override { return file_->target().string(); }
+
+private:
+    std::unique_ptr<svc::GrowingFile> file_;
+};
+
+// A recording kept as text, for a host that keeps it in storage of its own: `keep` is given the
+// whole text once it is finished, and says whether it was kept.
+class TextSink final : public RecordingSink {
+public:
+    TextSink(std::string name, std::function<bool(std::string&&)> keep) : name_(std::move(name)), keep_(std::move(keep))
+    {}
+    void append(std::string_view more) override { text_.append(more); }
+    bool finish() override { return keep_(std::move(text_)); }
+    std::string name() const override { return name_; }
+    // The text so far (nothing once finished).
+    const std::string& text() const { return text_; }
+
+private:
+    std::string name_;
+    std::function<bool(std::string&&)> keep_;
+    std::string text_;
+};
+
 class RunRecorder final : public tk::InputWatcher {
 public:
     // `best` and `media` are those the game was put together with.
@@ -91,37 +140,46 @@ public:
     RunRecorder(const RunRecorder&) = delete;
     RunRecorder& operator=(const RunRecorder&) = delete;
 
-    // Records into this file too (before start()).
-    void add_file(std::unique_ptr<svc::GrowingFile> file) { files_.push_back(std::move(file)); }
+    // Records into this sink too (before start()).
+    void add_sink(std::unique_ptr<RecordingSink> sink) { sinks_.push_back(std::move(sink)); }
+    void add_file(std::unique_ptr<svc::GrowingFile> file) { add_sink(std::make_unique<FileSink>(std::move(file))); }
     // The data folder whose last run's recording this is (a file added as `last_run_name` in
     // it): at the end, the recording is kept as the best run's too if this run set the stored best.
     void keep_best_in(std::filesystem::path data_dir) { data_dir_ = std::move(data_dir); }
-    bool recording() const { return !files_.empty(); }
+    bool recording() const { return !sinks_.empty(); }
 
     // Writes the header (after the game's load); from here on every input the model takes is
-    // written down.
+    // written down, held back until Start sets up a game.
     void start();
     void input_taken(const tk::Input& input, std::int64_t at) override;
+    // Whether Start has set up a game since start().
+    bool game_started() const { return game_started_; }
 
-    // The end line (the state now), then each file put in place, and the best run's kept.
-    // Once only; nothing is written after. Returns the files put in place.
-    std::vector<std::filesystem::path> finish();
+    // For a game: the end line (the state now), then each sink put in place, and the best run's
+    // kept. For a run that ended at its title: nothing, and every sink is dropped as it was.
+    // Once only; nothing is written after. Returns the names of the sinks put in place.
+    std::vector<std::string> finish();
 
 private:
     void write(std::string_view text);
+    void on_game_started();
     tk::Application& app_;
     Assembly& game_;
     NotedBestScore& best_;
     NotedMedia& media_;
-    std::vector<std::unique_ptr<svc::GrowingFile>> files_;
+    std::vector<std::unique_ptr<RecordingSink>> sinks_;
     std::optional<std::filesystem::path> data_dir_;
     bool started_ = false;
+    bool game_started_ = false;
+    std::string held_;  // what was written before Start
 };
 
 // At the end of a run whose recording was put in place as the last run's in `data_dir`: when
 // the run set the stored best score (it scored more than it read at load, and the stored best
-// is now its best), that recording is kept as the best run's too. False when it was not kept.
-bool keep_if_best(const std::filesystem::path& data_dir, std::int32_t best_at_load, std::int32_t run_best,
-                  std::int32_t stored_now);
+// is now its best), that recording is copied as the best run's too, a block at a time (never
+// held whole, however large). True when it was kept, false when it was not to be; a failure
+// when the copy failed (the best run's recording is then left as it was).
+svc::Result<bool> keep_if_best(const std::filesystem::path& data_dir, std::int32_t best_at_load, std::int32_t run_best,
+                               std::int32_t stored_now);
 
 }  // namespace app

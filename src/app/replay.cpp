@@ -2,7 +2,6 @@
 
 #include "app/recording.h"
 #include "app/text_names.h"
-#include "services/recording_file.h"
 
 #include <charconv>
 
@@ -51,26 +50,40 @@ std::string_view trimmed(std::string_view s)
 
 }  // namespace
 
-std::optional<Recording> parse_recording(std::string_view text, std::string& why)
+svc::Result<std::optional<std::string_view>> Recording::next_raw()
 {
-    Recording r;
+    if (auto* file = std::get_if<svc::LineReader>(&source_)) return file->next(max_script_line);
+    Text& t = std::get<Text>(source_);
+    if (t.at >= t.text.size()) return std::optional<std::string_view>();
+    const std::string_view rest = std::string_view(t.text).substr(t.at);
+    const std::size_t cut = rest.find('\n');
+    t.at = cut == std::string_view::npos ? t.text.size() : t.at + cut + 1;
+    return std::optional<std::string_view>(rest.substr(0, cut));
+}
+
+svc::Status Recording::rewind()
+{
+    if (auto* file = std::get_if<svc::LineReader>(&source_)) return file->rewind();
+    std::get<Text>(source_).at = 0;
+    return {};
+}
+
+svc::Result<Recording> Recording::check(Recording r)
+{
     ScriptReader reader;
     int number = 0;
-    bool any = false;
-    while (!text.empty()) {
-        const std::size_t cut = text.find('\n');
-        const std::string_view raw = text.substr(0, cut);
-        text = cut == std::string_view::npos ? std::string_view() : text.substr(cut + 1);
+    bool any = false, inputs = false, lines = false;
+    const auto bad = [&](const std::string& what) {
+        return svc::Failure{"line " + std::to_string(number) + ": " + what};
+    };
+    for (;;) {
+        svc::Result<std::optional<std::string_view>> raw = r.next_raw();
+        if (!raw) return raw.failure();
+        if (!*raw) break;
         ++number;
-        if (!reader.add_line(raw)) {
-            why = "line " + std::to_string(reader.error().line) + ": " + reader.error().message;
-            return std::nullopt;
-        }
-        const std::string_view line = trimmed(raw);
-        const auto bad = [&](const std::string& what) {
-            why = "line " + std::to_string(number) + ": " + what;
-            return std::nullopt;
-        };
+        if (!reader.add_line(**raw))
+            return svc::Failure{"line " + std::to_string(reader.error().line) + ": " + reader.error().message};
+        const std::string_view line = trimmed(**raw);
         if (line.substr(0, best_at_load_label.size()) == best_at_load_label) {
             if (!read_number(trimmed(line.substr(best_at_load_label.size())), r.best_at_load))
                 return bad("the best score at load is not a number");
@@ -86,26 +99,56 @@ std::optional<Recording> parse_recording(std::string_view text, std::string& why
             r.end = t;
         }
         any = any || !line.empty();
+        // Only the line just read is kept, and only until it is looked at.
+        for (const ScriptLine& l : reader.lines()) {
+            inputs = inputs || l.verb != Verb::Dump;
+            lines = true;
+            r.last_at_ = l.t;
+        }
+        reader.lines().clear();
     }
-    r.lines = std::move(reader.lines());
-    bool inputs = false;
-    for (const ScriptLine& l : r.lines) inputs = inputs || l.verb != Verb::Dump;
-    if (!inputs && !r.end) {
-        why = any ? "it holds no input and no end" : "it is empty";
-        return std::nullopt;
-    }
-    if (r.end && !r.lines.empty() && *r.end < r.lines.back().t) {
-        why = "the end line's time " + std::to_string(*r.end) + " comes before its last input";
-        return std::nullopt;
-    }
+    if (!inputs && !r.end) return svc::Failure{any ? "it holds no input and no end" : "it is empty"};
+    if (r.end && lines && *r.end < r.last_at_)
+        return svc::Failure{"the end line's time " + std::to_string(*r.end) + " comes before its last input"};
+    if (svc::Status back = r.rewind(); !back) return back.failure();
+    r.pop();
+    if (r.failure_) return svc::Failure{*r.failure_};
     return r;
 }
 
-std::optional<Recording> read_recording(const std::filesystem::path& file, std::string& why)
+void Recording::pop()
 {
-    std::string text;
-    if (!svc::read_small_file(file, max_recording_bytes, text, why)) return std::nullopt;
-    return parse_recording(text, why);
+    next_.reset();
+    if (failure_) return;
+    for (;;) {
+        svc::Result<std::optional<std::string_view>> raw = next_raw();
+        if (!raw) {
+            failure_ = raw.error();
+            return;
+        }
+        if (!*raw) return;
+        if (!reader_.add_line(**raw)) {
+            failure_ = "line " + std::to_string(reader_.error().line) + ": " + reader_.error().message +
+                       " (the recording changed as it played)";
+            return;
+        }
+        if (!reader_.lines().empty()) {
+            next_ = reader_.lines().back();
+            reader_.lines().clear();
+            return;
+        }
+    }
 }
+
+svc::Result<Recording> Recording::open(const std::filesystem::path& file)
+{
+    svc::Result<svc::LineReader> reader = svc::LineReader::open(file);
+    if (!reader) return reader.failure();
+    svc::Result<Recording> r = check(Recording(std::move(*reader)));
+    if (!r && r.error().rfind(file.string() + ": ", 0) != 0) return svc::Failure{file.string() + ": " + r.error()};
+    return r;
+}
+
+svc::Result<Recording> Recording::from_text(std::string text) { return check(Recording(Text{std::move(text), 0})); }
 
 }  // namespace app

@@ -1,32 +1,35 @@
 #include "app/replay_feed.h"
 
 #include "app/text_names.h"
+#include "services/report.h"
 
 namespace app {
 
-ReplayFeed::ReplayFeed(const Recording& recording, tk::Application& app, Assembly& game, tk::sdl::SdlBackend& backend)
-    : recording_(recording), app_(app), game_(game), backend_(backend)
-{
-    end_at_ = recording.end ? *recording.end : recording.lines.empty() ? 0 : recording.lines.back().t;
-}
+ReplayFeed::ReplayFeed(Recording& recording, tk::Application& app, Assembly& game, tk::host::ReplayPointer& pointer)
+    : recording_(recording), app_(app), game_(game), pointer_(pointer)
+{}
 
 std::optional<std::int64_t> ReplayFeed::next_at() const
 {
-    if (next_ < recording_.lines.size()) return recording_.lines[next_].t;
-    if (next_ == recording_.lines.size()) return end_at_;
-    return std::nullopt;
+    if (const ScriptLine* l = recording_.peek()) return l->t;
+    if (over_) return std::nullopt;
+    // A recording that stopped reading ends the replay now.
+    return recording_.failure() ? app_.now() : recording_.end_at();
 }
 
 void ReplayFeed::give_next()
 {
-    if (next_ >= recording_.lines.size()) {
-        next_ = recording_.lines.size() + 1;
+    const ScriptLine* next = recording_.peek();
+    if (!next) {
+        over_ = true;
+        if (recording_.failure()) svc::note("the replay stops: " + *recording_.failure());
         app_.end();  // the recording is over
         return;
     }
-    const ScriptLine& l = recording_.lines[next_++];
+    const ScriptLine l = *next;
+    recording_.pop();
     if (l.verb == Verb::Dump) return;
-    if (l.verb != Verb::Close) backend_.show_pointer(window_form(game_.screens, l.window), l.x, l.y);
+    if (l.verb != Verb::Close) pointer_.show(window_form(game_.screens, l.window), l.x, l.y);
     give_input(app_, game_.screens, l);
 }
 

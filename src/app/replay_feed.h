@@ -1,30 +1,30 @@
-// A recording played in the real windows: its input lines given to the model at their times,
+// A recording played in a host's windows (the desktop's or the page's): its input lines given to the model at their times,
 // the recorded pointer shown; at the recording's end (its end line's time, or its last line's
 // when it has none) the program ends.
 #pragma once
 
 #include "app/assembly.h"
 #include "app/replay.h"
-#include "toolkit/sdl/backend.h"
+#include "toolkit/host/driver.h"
+#include "toolkit/host/replay_pointer.h"
 
-#include <cstddef>
 #include <optional>
 
 namespace app {
 
-class ReplayFeed final : public tk::sdl::InputFeed {
+class ReplayFeed final : public tk::host::InputFeed {
 public:
-    ReplayFeed(const Recording& recording, tk::Application& app, Assembly& game, tk::sdl::SdlBackend& backend);
+    // The recording's lines are read as they are given; the recorded pointer is shown by `pointer`.
+    ReplayFeed(Recording& recording, tk::Application& app, Assembly& game, tk::host::ReplayPointer& pointer);
     std::optional<std::int64_t> next_at() const override;
     void give_next() override;
 
 private:
-    const Recording& recording_;
+    Recording& recording_;
     tk::Application& app_;
     Assembly& game_;
-    tk::sdl::SdlBackend& backend_;
-    std::size_t next_ = 0;
-    std::int64_t end_at_ = 0;
+    tk::host::ReplayPointer& pointer_;
+    bool over_ = false;
 };
 
 }  // namespace app

@@ -6,7 +6,9 @@
 #include "app/dump.h"
 #include "app/replay.h"
 #include "app/script.h"
+#include "screens/known_pictures.h"
 #include "services/media.h"
+#include "services/report.h"
 #include "services/sound_probe.h"
 #include "services/virtual_device.h"
 #include "toolkit/text_measurer.h"
@@ -210,7 +212,7 @@ private:
 
 int fail(int status, const std::string& message)
 {
-    std::cerr << "tarvik-sim: " << message << "\n";
+    svc::note(message);
     return status;
 }
 
@@ -272,7 +274,9 @@ int run(int argc, char** argv)
         }
     }
     app::AssetDirs dirs = app::asset_dirs(assets_root);
-    dirs.decode = tk::check_gif_file;  // nothing is drawn: each file is decoded and checked, no pixels kept
+    // Nothing is drawn: each file is checked as the game decodes it, no pixels kept; the game's own
+    // pictures, known by their digest, need no decoding again.
+    dirs.decode = screens::check_picture_file;
 
     TempDir own_data;
     if (data_dir.empty()) {
@@ -284,9 +288,15 @@ int run(int argc, char** argv)
     }
 
     tk::Application application;  // labels take their sizes from the game's font metrics, as in the game
-    // The device asks each sound's length once, the first time the sound is used.
+    // The device asks each sound's length once, the first time the sound is used. A sound that
+    // cannot be measured stays silent, as the game's own device leaves it, with a word why.
     svc::VirtualDevice device([&] { return application.now(); },
-                              [&](const std::string& file) { return svc::sound_length_ms(dirs.sounds / file); });
+                              [&](const std::string& file) -> std::optional<double> {
+                                  const svc::Result<double> ms = svc::sound_length_ms(dirs.sounds / file);
+                                  if (ms) return *ms;
+                                  svc::note("cannot load sound " + ms.error() + "; it stays silent");
+                                  return std::nullopt;
+                              });
     RecordingMedia media(device);
     app::BestScoreFile profile(data_dir);
     StartingBestScore best(profile, starting_best);
@@ -329,6 +339,7 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    svc::set_program_name("tarvik-sim");
     catch_stop_signals();
     // Whatever goes wrong ends the program with a message, never with an uncaught exception.
     try {

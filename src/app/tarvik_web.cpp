@@ -6,22 +6,25 @@
 // the functions below, and each of them leaves the model up to date, drawn, and the page's one
 // time-out set for the next moment anything is due.
 //
+// - A game is put together as the desktop puts one together (windowed_game.h): a forms model,
+//   windows, game state, the program around the game (game_shell.h: keys, overlays, pause
+//   sound, playing again) and the run recorder, built afresh for each game from the same design
+//   tables; the back end, the sound and the settings live on from one game to the next.
 // - The best score is the desktop's tarvik.ini text, kept in the page's storage under
-//   "tarvik/tarvik.ini": read and raised by the very code that keeps the desktop's file, on a
-//   copy of the text; each write reads the stored text again first, so two tabs on one page
-//   never lower it. The settings (sound off) are the desktop's settings.conf text, under
+//   "tarvik/tarvik.ini", read and raised by the hi-score file's own rules on its text
+//   (services/profile_text.h); each write reads the stored text again first, so two tabs on one
+//   page never lower it. The settings (sound off) are the desktop's settings.conf text, under
 //   "tarvik/settings.conf". A page whose storage is refused plays and keeps nothing.
-// - Every game is recorded as a tarvik-sim script, as the desktop records it; the page offers it
-//   as a download. A recording the player picks is watched in the page, to its end.
-// - A new game is a new run in the same page: a fresh model, windows, game state and back end
-//   from the same design tables, its clock starting at 0.
+// - Every game is recorded as a tarvik-sim script, as the desktop records it, into text the page
+//   offers as a download. A recording the player picks is watched in the page, to its end.
 #include "app/assembly.h"
 #include "app/dump.h"
+#include "app/game_shell.h"
 #include "app/recording.h"
 #include "app/replay.h"
-#include "app/text_names.h"
+#include "app/replay_feed.h"
 #include "services/media.h"
-#include "services/recording_file.h"
+#include "services/profile_text.h"
 #include "services/report.h"
 #include "services/settings.h"
 #include "toolkit/web/backend.h"
@@ -33,22 +36,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
+#include <set>
 #include <string>
-#include <system_error>
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // ---------------------------------------------------------------- storage
 
-constexpr const char* best_score_key = "tarvik/tarvik.ini";
-constexpr const char* settings_key = "tarvik/settings.conf";
+constexpr const char* best_score_store = "tarvik/tarvik.ini";
+constexpr const char* settings_store = "tarvik/settings.conf";
 
 std::optional<std::string> stored(const char* key)
 {
@@ -59,55 +57,29 @@ std::optional<std::string> stored(const char* key)
     return s;
 }
 
-std::optional<std::string> read_text(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The best score in the page's storage, as the desktop keeps it in its data folder: the stored
-// text is put in a file of the module's own file system and read and raised there by
-// app::BestScoreFile, byte for byte as on the desktop.
+// The best score in the page's storage, as the desktop keeps it in its hi-score file: the same
+// text, read and raised by the same rules.
 class StoredBestScore final : public play::BestScore {
 public:
-    StoredBestScore() : file_(folder_) {}
-
     std::int32_t load() override
     {
-        stage();
-        return file_.load();
+        const auto text = stored(best_score_store);
+        if (!text) return 0;
+        return svc::profile_number(*text, app::best_score_section, app::best_score_key).value_or(0);
     }
 
     void save(std::int32_t best) override
     {
         // The text as stored now: another tab may have kept a higher score since.
-        const auto before = stage();
-        file_.save(best);
-        const auto after = read_text(file_.file());
-        if (after && after != before && !tarvik_page_store(best_score_key, after->c_str()))
+        const std::string before = stored(best_score_store).value_or("");
+        const auto after = svc::profile_with_higher_value(before, app::best_score_section, app::best_score_key,
+                                                          play::number_text(best));
+        if (!after) {
+            svc::note("the best score is not kept: " + after.error());
+        } else if (*after && !tarvik_page_store(best_score_store, (*after)->c_str())) {
             tarvik_page_notice("The best score cannot be kept: the browser refuses to store it.");
-    }
-
-private:
-    // The stored text into the file; nullopt (and no file) when none is stored.
-    std::optional<std::string> stage()
-    {
-        std::error_code ec;
-        fs::create_directories(folder_, ec);
-        const auto text = stored(best_score_key);
-        if (!text) {
-            fs::remove(file_.file(), ec);
-        } else {
-            std::ofstream out(file_.file(), std::ios::binary | std::ios::trunc);
-            out << *text;
         }
-        return text;
     }
-    inline static const fs::path folder_ = "/data";
-    app::BestScoreFile file_;
 };
 
 // Storage refused: the best score reads as 0 and is kept nowhere.
@@ -117,159 +89,117 @@ public:
     void save(std::int32_t) override {}
 };
 
-// ---------------------------------------------------------------- what surrounds the game
+// ---------------------------------------------------------------- the sound
 
-class PageMedia final : public app::MediaCommands {
+class PageSound final : public app::MediaCommands, public app::SoundOutput {
 public:
     int send(std::string_view command, char* reply, std::size_t reply_length) override
     {
-        return svc::send_media_command(device, command, reply, reply_length);
+        constexpr std::string_view play = "play ";
+        if (command.starts_with(play)) played_.insert(std::string(command.substr(play.size())));
+        return svc::send_media_command(device_, command, reply, reply_length);
     }
-    tk::web::PageSoundDevice device;
-};
-
-const tk::FontSpec hud_font{screens::gothic, 36, true};
-const tk::FontSpec hint_font{screens::gothic, 24, true};
-constexpr tk::Rgb white{255, 255, 255};
-
-class PageShell final : public tk::web::Shell {
-public:
-    PageShell(PageMedia& media, app::Assembly& game) : media_(media), game_(game) {}
-    void pause_changed(bool paused) override { media_.device.pause_output(paused); }
-    tk::web::OverlayPicture overlay(const tk::Form& window, bool paused) override
+    void pause_output(bool paused) override { device_.pause_output(paused); }
+    // Sound off or on, and kept so (the settings as stored now, read again first).
+    void set_muted(bool muted) override
     {
-        if (paused) return {true, {}, {{"PAUSED — P to resume", hud_font, white, 356}}};
-        if (&window != &game_.screens.game_over.form) return {};
-        // The scores on the game-over window, drawn like the play field's HUD.
-        constexpr int translucent = 215;
-        const auto& v = game_.game.vars;
-        return {false,
-                {{240, 134, screens::sea, translucent}, {660, 46, screens::sea, translucent}},
-                {{"SCORE:" + play::number_text(v.score), hud_font, screens::hud_blue, 248},
-                 {"Hi-SCORE:" + play::number_text(v.best_score), hud_font, screens::hud_blue, 312},
-                 {"Enter: play again", hint_font, screens::hud_blue, 666}}};
+        device_.set_muted(muted);
+        if (!keep_settings) return;
+        svc::Settings s = svc::parse_settings(stored(settings_store).value_or(""));
+        if (s.muted == muted) return;
+        s.muted = muted;
+        tarvik_page_store(settings_store, svc::settings_text(s).c_str());
     }
+    void stop_sounds() override
+    {
+        for (const std::string& quoted : played_) (void)svc::send_media_command(device_, "close " + quoted, nullptr, 0);
+        played_.clear();
+    }
+    void apply_muted(bool muted) { device_.set_muted(muted); }
+
+    bool keep_settings = false;
 
 private:
-    PageMedia& media_;
-    app::Assembly& game_;
+    tk::web::PageSoundDevice device_;
+    std::set<std::string> played_;  // the quoted names of the sounds played
 };
 
-// ---------------------------------------------------------------- one run: one game, or a replay
+// ---------------------------------------------------------------- the page, and one game in it
 
-// A recording's input given to the model at its times, the recorded pointer shown; at its end
-// (its end line's time, or its last line's) the run ends.
-class ReplayFeed final : public tk::web::InputFeed {
-public:
-    ReplayFeed(const app::Recording& r, tk::Application& app, app::Assembly& game, tk::web::WebBackend& backend)
-        : recording_(r), app_(app), game_(game), backend_(backend)
-    {
-        end_at_ = r.end ? *r.end : r.lines.empty() ? 0 : r.lines.back().t;
-    }
-    std::optional<std::int64_t> next_at() const override
-    {
-        if (next_ < recording_.lines.size()) return recording_.lines[next_].t;
-        if (next_ == recording_.lines.size()) return end_at_;
-        return std::nullopt;
-    }
-    void give_next() override
-    {
-        if (next_ >= recording_.lines.size()) {
-            next_ = recording_.lines.size() + 1;
-            app_.end();  // the recording is over
-            return;
-        }
-        const app::ScriptLine& l = recording_.lines[next_++];
-        if (l.verb == app::Verb::Dump) return;
-        if (l.verb != app::Verb::Close) backend_.show_pointer(app::window_form(game_.screens, l.window), l.x, l.y);
-        app::give_input(app_, game_.screens, l);
-    }
+struct PageGame;
 
-private:
-    const app::Recording& recording_;
-    tk::Application& app_;
-    app::Assembly& game_;
-    tk::web::WebBackend& backend_;
-    std::size_t next_ = 0;
-    std::int64_t end_at_ = 0;
+// What lives on from one game to the next.
+struct Page {
+    tk::web::WebBackend backend;
+    PageSound sound;
+    app::PlayerSettings settings{std::nullopt};  // kept in the page's storage by PageSound
+    bool keep_scores = false;
+    std::string recording_text;      // the last finished game's recording
+    std::string answer;              // text handed to the page by the last call asking for one
+    std::unique_ptr<PageGame> game;  // the game under way (gone before the back end)
 };
+Page* page = nullptr;
 
-const fs::path recording_file = "/runs/last-run.script";
+const app::AssetDirs page_assets{"pictures", "sounds", "icons"};
 
-struct Run {
-    // A game (no recording given), or the replay of one.
-    Run(PageMedia& page_media, bool keep_scores, std::optional<app::Recording> replay_of, int speed_times)
+// One game, or a recording watched.
+struct PageGame {
+    PageGame(std::optional<app::Recording> replay_of, std::string end_line_of, int speed_times)
         : replay(std::move(replay_of)),
+          end_line(std::move(end_line_of)),
           speed(speed_times),
           store(replay
                     ? std::unique_ptr<play::BestScore>(std::make_unique<app::RecordedBestScore>(replay->best_at_load))
-                : keep_scores ? std::unique_ptr<play::BestScore>(std::make_unique<StoredBestScore>())
-                              : std::unique_ptr<play::BestScore>(std::make_unique<NoBestScore>())),
+                : page->keep_scores ? std::unique_ptr<play::BestScore>(std::make_unique<StoredBestScore>())
+                                    : std::unique_ptr<play::BestScore>(std::make_unique<NoBestScore>())),
           best(*store),
-          backend(app),
-          media(page_media, app),
-          game(app, app::AssetDirs{"pictures", "sounds", "icons"}, media, best),
-          shell(page_media, game),
+          media(page->sound, app),
+          game(app, page_assets, media, best),
+          shell(game, page->sound, page->settings, replay.has_value()),
           recorder(app, game, best, media)
     {
-        backend.set_shell(&shell);
-        backend.set_game_window(game.screens.play_field.form);
         if (replay) {
-            feed = std::make_unique<ReplayFeed>(*replay, app, game, backend);
+            feed.emplace(*replay, app, game, page->backend.replay_pointer());
         } else {
-            std::error_code ec;
-            fs::create_directories(recording_file.parent_path(), ec);
-            std::string why;
-            if (auto file = svc::GrowingFile::create(recording_file, why)) {
-                recording = file.get();
-                recorder.add_file(std::move(file));
-            } else {
-                svc::note("this game is not recorded: " + why);
-            }
+            auto text = std::make_unique<app::TextSink>("last-run.script", [](std::string&& whole) {
+                page->recording_text = std::move(whole);
+                return true;
+            });
+            sink = text.get();
+            recorder.add_sink(std::move(text));
         }
+        page->backend.attach(app);
+        page->backend.set_shell(&shell);
+        page->backend.set_game_window(game.screens.play_field.form);
     }
+    ~PageGame() { page->backend.detach(); }
+    PageGame(const PageGame&) = delete;
+    PageGame& operator=(const PageGame&) = delete;
 
     void start()
     {
         game.start();  // checks every picture file, then puts up the title window
         recorder.start();
-        if (feed) backend.set_input_feed(feed.get(), speed);
+        if (feed) page->backend.set_input_feed(&*feed, speed);
     }
 
     std::optional<app::Recording> replay;
+    std::string end_line;  // of the recording watched
     int speed = 1;
     std::unique_ptr<play::BestScore> store;
-    app::NotedBestScore best;
     tk::Application app;
-    tk::web::WebBackend backend;
+    app::NotedBestScore best;
     app::NotedMedia media;
     app::Assembly game;
-    PageShell shell;
+    app::GameShell shell;
     app::RunRecorder recorder;
-    svc::GrowingFile* recording = nullptr;  // owned by the recorder until it finishes
-    std::unique_ptr<ReplayFeed> feed;
+    app::TextSink* sink = nullptr;  // owned by the recorder
+    std::optional<app::ReplayFeed> feed;
     bool finished = false;
+    bool again = false;           // the page's "Play again" asked for the next game
     std::string stopped_because;  // the game cannot go on
     std::string replay_outcome;   // at the end of a replay: whether it reached the recording's end
 };
-
-// ---------------------------------------------------------------- the page's game
-
-struct Page {
-    PageMedia media;
-    bool keep_scores = false;
-    svc::Settings settings;
-    std::unique_ptr<Run> run;
-    std::string recording_text;  // the last finished game's recording
-    std::string end_line;        // of the recording being watched
-    std::string answer;          // text handed to the page by the last call asking for one
-};
-Page* page = nullptr;
-
-void keep_settings()
-{
-    if (page->keep_scores) tarvik_page_store(settings_key, svc::settings_text(page->settings).c_str());
-}
 
 std::string without_sounds(std::string dump)
 {
@@ -281,108 +211,101 @@ std::string without_sounds(std::string dump)
     return dump;
 }
 
-std::string state_now(Run& r, bool with_sounds)
+std::string state_now(PageGame& g, bool with_sounds)
 {
     std::string line;
     {
         app::OutputBuffer out(line);
-        app::write_dump(out, r.app.now(), r.game, with_sounds ? r.media.sent_at(r.app.now()) : app::CommandLog{},
-                        r.best.writes, r.app.ended());
+        app::write_dump(out, g.app.now(), g.game, with_sounds ? g.media.sent_at(g.app.now()) : app::CommandLog{},
+                        g.best.writes, g.app.ended());
     }
     return line;
 }
 
-// At the end of a run: its recording put in place and kept for the page; a replay's end state
-// held against the recording's end line.
-void finish(Run& r)
+// At the end of a game: its recording finished and kept for the page; a replay's end state held
+// against the recording's end line.
+void finish(PageGame& g)
 {
-    if (r.finished) return;
-    r.finished = true;
-    if (r.recording) {
-        r.recording = nullptr;
-        const auto done = r.recorder.finish();
-        if (!done.empty())
-            if (auto text = read_text(recording_file)) page->recording_text = std::move(*text);
-    }
-    if (r.replay && r.stopped_because.empty() && !page->end_line.empty()) {
-        const bool same = without_sounds(state_now(r, false)) == without_sounds(page->end_line);
-        r.replay_outcome = same ? "same" : "different";
+    if (g.finished) return;
+    g.finished = true;
+    g.sink = nullptr;
+    g.recorder.finish();
+    if (g.replay && g.stopped_because.empty() && !g.end_line.empty()) {
+        const bool same = without_sounds(state_now(g, false)) == without_sounds(g.end_line);
+        g.replay_outcome = same ? "same" : "different";
         tarvik_page_notice(same ? "The replay reached the recording's end, in the same state."
                                 : "The replay ended in a state other than the recording's end line.");
     }
 }
 
-const char* state_name(Run& r)
+const char* state_name(PageGame& g)
 {
-    if (!r.stopped_because.empty()) return "stopped";
-    if (r.app.ended()) return r.replay ? "replay-ended" : "ended";
-    const tk::Form* scene = r.backend.scene();
-    const screens::Screens& s = r.game.screens;
-    if (r.replay) return r.backend.paused() ? "replay-paused" : "replay";
+    const tk::web::WebBackend& b = page->backend;
+    if (!g.stopped_because.empty()) return "stopped";
+    if (g.app.ended()) return g.replay ? "replay-ended" : "ended";
+    if (g.replay) return b.paused() ? "replay-paused" : "replay";
+    const tk::Form* scene = b.scene();
+    const screens::Screens& s = g.game.screens;
     if (scene == &s.title.form) return "title";
-    if (scene == &s.play_field.form) return r.backend.paused() ? "paused" : "play";
+    if (scene == &s.play_field.form) return b.paused() ? "paused" : "play";
     if (scene == &s.game_over.form) return "gameover";
     return "none";
 }
 
+void new_game(std::optional<app::Recording> replay = std::nullopt, std::string end_line = {}, int speed = 1);
+
 // Runs one step of the page's game: whatever goes wrong stops the game with a message that
-// names the cause, the best score kept first.
+// names the cause, the best score kept first. A game over that asked for another starts it.
 template <class Step>
 void guarded(Step&& step)
 {
-    if (!page || !page->run) return;
-    Run& r = *page->run;
-    if (!r.stopped_because.empty()) return;
+    if (!page || !page->game) return;
+    PageGame& g = *page->game;
+    if (!g.stopped_because.empty()) return;
     try {
-        step(r);
-        r.backend.settle();
+        step(g);
+        page->backend.settle();
     } catch (const std::exception& e) {
-        r.stopped_because = e.what();
+        g.stopped_because = e.what();
         try {
-            if (r.game.screens.play_field.form.visible()) r.game.game.save_best_score();
+            if (g.game.screens.play_field.form.visible()) g.game.game.save_best_score();
         } catch (const std::exception&) {}
-        r.app.end();
+        g.app.end();
         tarvik_page_stopped(e.what());
         tarvik_page_wake_in(-1);
     }
-    if (r.app.ended()) finish(r);
-    tarvik_page_state(state_name(r));
+    if (g.app.ended()) finish(g);
+    tarvik_page_state(state_name(g));
+    if (g.finished && g.stopped_because.empty() && !g.replay && (g.shell.play_again() || g.again)) new_game();
 }
 
-void new_run(std::optional<app::Recording> replay, int speed)
+void new_game(std::optional<app::Recording> replay, std::string end_line, int speed)
 {
-    page->run.reset();  // the old run's back end gives its pictures back first
-    page->run = std::make_unique<Run>(page->media, page->keep_scores, std::move(replay), speed);
-    guarded([](Run& r) { r.start(); });
-}
-
-// A window's button the keyboard presses: the first visible one.
-tk::CommandButton* first_button(const std::vector<std::unique_ptr<tk::Control>>& list)
-{
-    for (const auto& c : list) {
-        if (!c->visible()) continue;
-        if (c->kind() == tk::Control::Kind::CommandButton) return static_cast<tk::CommandButton*>(c.get());
-        if (auto* inner = first_button(c->children())) return inner;
-    }
-    return nullptr;
+    page->game.reset();         // the old game lets go of the back end first
+    page->sound.stop_sounds();  // the next title is as quiet as the first
+    page->game = std::make_unique<PageGame>(std::move(replay), std::move(end_line), speed);
+    guarded([](PageGame& g) { g.start(); });
 }
 
 void toggle_mute()
 {
-    page->settings.muted = !page->settings.muted;
-    page->media.device.set_muted(page->settings.muted);
-    keep_settings();
+    page->settings.set_muted(!page->settings.muted());
+    page->sound.set_muted(page->settings.muted());
 }
 
-// A new game: on the game-over window, as closing it ends this one (a recording writes the
-// close down); after the end, at once.
+// The page's "Play again": on the game-over window, as Enter there asks (closing it ends this
+// game, and a recording writes the close down); after the end, at once.
 void play_again()
 {
-    if (!page->run) return;
-    Run& r = *page->run;
-    if (!r.app.ended() && r.backend.scene() == &r.game.screens.game_over.form && !r.replay)
-        guarded([](Run& run) { run.app.close(run.game.screens.game_over.form); });
-    if (r.app.ended() || !r.stopped_because.empty()) new_run(std::nullopt, 1);
+    if (!page->game) return;
+    PageGame& g = *page->game;
+    if (g.replay || !g.stopped_because.empty() || g.app.ended()) {
+        new_game();
+        return;
+    }
+    if (page->backend.scene() != &g.game.screens.game_over.form) return;
+    g.again = true;
+    guarded([](PageGame& game) { game.app.close(game.game.screens.game_over.form); });
 }
 
 }  // namespace
@@ -397,10 +320,11 @@ EMSCRIPTEN_KEEPALIVE void tarvik_boot(int storage_ok)
     static Page the_page;
     page = &the_page;
     page->keep_scores = storage_ok != 0;
+    page->sound.keep_settings = page->keep_scores;
     if (page->keep_scores)
-        if (const auto text = stored(settings_key)) page->settings = svc::parse_settings(*text);
-    page->media.device.set_muted(page->settings.muted);
-    new_run(std::nullopt, 1);
+        if (const auto text = stored(settings_store)) page->settings.set_muted(svc::parse_settings(*text).muted);
+    page->sound.apply_muted(page->settings.muted());
+    new_game();
 }
 
 // kind 0 press, 1 release, 2 move; `button` as the page numbers it (0 left, 1 middle, 2
@@ -408,104 +332,89 @@ EMSCRIPTEN_KEEPALIVE void tarvik_boot(int storage_ok)
 EMSCRIPTEN_KEEPALIVE void tarvik_mouse(int kind, int button, int held, double x, double y, double stamp)
 {
     using M = tk::web::WebBackend::Mouse;
-    guarded([&](Run& r) {
-        r.backend.mouse(kind == 0 ? M::Down : kind == 1 ? M::Up : M::Move, button, held, x, y, stamp);
+    guarded([&](PageGame&) {
+        page->backend.mouse(kind == 0 ? M::Down : kind == 1 ? M::Up : M::Move, button, held, x, y, stamp);
     });
 }
 
-// A key pressed (not a repeat), by the page's key name.
-EMSCRIPTEN_KEEPALIVE void tarvik_key(const char* key, double stamp)
+// A key went down (not a repeat), named as SDL names it; `alt` an Alt key held, `shortcut` a
+// Ctrl or the system's key.
+EMSCRIPTEN_KEEPALIVE void tarvik_key(const char* name, int alt, int shortcut, double stamp)
 {
-    if (!page || !page->run) return;
-    const std::string k = key;
-    if (k == "m" || k == "M") {
-        toggle_mute();
+    if (!page || !page->game) return;
+    const tk::host::KeyPress key{name, alt != 0, shortcut != 0};
+    PageGame& g = *page->game;
+    if (g.app.ended() || !g.stopped_because.empty()) {
+        // The game is over: the page still takes sound off and on, and Enter plays again.
+        if (key.shortcut || key.alt) return;
+        if (key.name == "M") toggle_mute();
+        if ((key.name == "Return" || key.name == "Keypad Enter") && !g.replay) new_game();
         return;
     }
-    Run& r = *page->run;
-    if (r.app.ended() || !r.stopped_because.empty()) {
-        if (k == "Enter" && !r.replay) play_again();
-        return;
-    }
-    if (k == "Enter" && r.backend.scene() == &r.game.screens.game_over.form && !r.replay) {
-        play_again();
-        return;
-    }
-    guarded([&](Run& run) {
-        if (!run.backend.key_time(stamp)) return;
-        tk::Form* scene = run.backend.scene();
-        if (run.replay) {
-            if (k == "Escape") run.app.end();  // the player stops watching
-            if (k == "p" || k == "P" || k == "Pause") run.backend.set_paused(!run.backend.paused());
-            return;
-        }
-        if (k == "p" || k == "P" || k == "Escape" || k == "Pause") {
-            run.backend.set_paused(!run.backend.paused());
-        } else if ((k == "Enter" || k == " ") && scene) {
-            // A window's button is pressed by the keyboard as by a click in its middle.
-            if (auto* b = first_button(scene->controls())) run.backend.press_button(*scene, *b);
-        }
-    });
+    guarded([&](PageGame&) { page->backend.key(key, stamp); });
 }
 
 EMSCRIPTEN_KEEPALIVE void tarvik_wake()
 {
-    guarded([](Run& r) { r.backend.wake(); });
+    guarded([](PageGame&) {});
 }
 
 EMSCRIPTEN_KEEPALIVE void tarvik_hidden(int hidden)
 {
-    guarded([&](Run& r) { r.backend.hidden(hidden != 0); });
+    guarded([&](PageGame&) { page->backend.hidden(hidden != 0); });
+}
+
+EMSCRIPTEN_KEEPALIVE void tarvik_blurred()
+{
+    guarded([](PageGame&) { page->backend.blurred(); });
 }
 
 EMSCRIPTEN_KEEPALIVE void tarvik_resize(double box_w, double box_h, int canvas_w, int canvas_h)
 {
-    guarded([&](Run& r) { r.backend.resize(box_w, box_h, canvas_w, canvas_h); });
+    guarded([&](PageGame&) { page->backend.resize(box_w, box_h, canvas_w, canvas_h); });
 }
 
 // The page's own controls: "quit" (closes the window on show, as its close button does on the
-// desktop), "pause", "mute", "again".
+// desktop; ends a replay), "pause", "mute", "again".
 EMSCRIPTEN_KEEPALIVE void tarvik_command(const char* what)
 {
-    if (!page || !page->run) return;
+    if (!page || !page->game) return;
     const std::string w = what;
     if (w == "mute") {
         toggle_mute();
     } else if (w == "again") {
         play_again();
     } else if (w == "pause") {
-        guarded([](Run& r) { r.backend.set_paused(!r.backend.paused()); });
+        guarded([](PageGame&) { page->backend.set_paused(!page->backend.paused()); });
     } else if (w == "quit") {
-        guarded([](Run& r) {
-            if (r.replay) {
-                r.app.end();
-            } else if (tk::Form* scene = r.backend.scene()) {
-                r.app.close(*scene);
-            }
+        guarded([](PageGame& g) {
+            if (g.replay)
+                g.app.end();
+            else if (tk::Form* scene = page->backend.scene())
+                g.app.close(*scene);
         });
     }
 }
 
-// Watches a recording the player chose (its text and its file's name): a message with the line
+// Watches a recording the player chose (its bytes and its file's name): a message with the line
 // number, as the driver gives it, when it is no recording it can play.
 EMSCRIPTEN_KEEPALIVE int tarvik_watch(const char* bytes, int length, const char* name, int speed)
 {
     if (!page) return 0;
-    std::string why;
-    const std::string_view text(bytes, static_cast<std::size_t>(std::max(0, length)));
-    auto recording = app::parse_recording(text, why);
+    std::string text(bytes, static_cast<std::size_t>(std::max(0, length)));
+    // The end line, to hold the replay's end against.
+    std::string end_line;
+    const std::string label = "\n" + std::string(app::end_label);
+    if (const auto at = text.rfind(label); at != std::string::npos) {
+        const auto from = at + label.size();
+        end_line = text.substr(from, text.find('\n', from) - from);
+    }
+    auto recording = app::Recording::from_text(std::move(text));
     if (!recording) {
-        tarvik_page_notice(("The recording " + std::string(name) + " cannot be played: " + why).c_str());
+        tarvik_page_notice(("The recording " + std::string(name) + " cannot be played: " + recording.error()).c_str());
         return 0;
     }
-    page->end_line.clear();
-    const std::string_view all = text;
-    const std::string label(app::end_label);
-    if (const auto at = all.rfind("\n" + label); at != std::string_view::npos) {
-        const auto from = at + 1 + label.size();
-        page->end_line = std::string(all.substr(from, all.find('\n', from) - from));
-    }
-    new_run(std::move(recording), speed == 2 || speed == 4 ? speed : 1);
+    new_game(std::move(*recording), std::move(end_line), speed == 2 || speed == 4 ? speed : 1);
     return 1;
 }
 
@@ -515,13 +424,10 @@ EMSCRIPTEN_KEEPALIVE const char* tarvik_recording()
 {
     if (!page) return "";
     page->answer = page->recording_text;
-    if (page->run && page->run->recording && !page->run->finished) {
-        Run& r = *page->run;
-        if (const auto so_far = read_text(r.recording->temporary())) {
-            std::string end(app::end_label);
-            end += state_now(r, true);
-            page->answer = *so_far + end;
-        }
+    if (page->game && page->game->sink && !page->game->finished && page->game->recorder.game_started()) {
+        page->answer = page->game->sink->text();
+        page->answer += app::end_label;
+        page->answer += state_now(*page->game, true);
     }
     return page->answer.c_str();
 }
@@ -529,16 +435,16 @@ EMSCRIPTEN_KEEPALIVE const char* tarvik_recording()
 // The state now, as the driver's dump prints it (for the page's tests).
 EMSCRIPTEN_KEEPALIVE const char* tarvik_state()
 {
-    if (!page || !page->run) return "";
-    page->answer = state_now(*page->run, false);
+    if (!page || !page->game) return "";
+    page->answer = state_now(*page->game, false);
     return page->answer.c_str();
 }
 
 // Whether the last replay reached its recording's end: "same", "different" or "".
 EMSCRIPTEN_KEEPALIVE const char* tarvik_replay_outcome()
 {
-    if (!page || !page->run) return "";
-    return page->run->replay_outcome.c_str();
+    if (!page || !page->game) return "";
+    return page->game->replay_outcome.c_str();
 }
 }
 

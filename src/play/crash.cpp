@@ -5,6 +5,23 @@
 namespace play {
 
 namespace {
+// Where the plane and the fighters are put back after a crash, and after a sinking.
+struct Place {
+    float top, left;
+};
+constexpr Place plane_home{480, 472};
+constexpr Place fighter1_home{168, 95};
+constexpr Place fighter2_home{672, 920};
+constexpr Place fighter3_home{-280, 552};  // above the field, coming in later
+// A crash shows this many pictures, a second apart, before its end step.
+constexpr int crash_pictures = 4;
+
+void put(tk::Image& sprite, Place at)
+{
+    sprite.set_top(at.top);
+    sprite.set_left(at.left);
+}
+
 struct Box {
     float left, top, right, bottom;
 };
@@ -30,14 +47,10 @@ bool corner_inside(const Box& plane, const Box& f)
 
 void Game::put_back_planes()
 {
-    f_.plane.set_top(480);
-    f_.plane.set_left(472);
-    f_.fighter1.set_top(168);
-    f_.fighter1.set_left(95);
-    f_.fighter2.set_top(672);
-    f_.fighter2.set_left(920);
-    f_.fighter3.set_top(-280);
-    f_.fighter3.set_left(552);
+    put(f_.plane, plane_home);
+    put(f_.fighter1, fighter1_home);
+    put(f_.fighter2, fighter2_home);
+    put(f_.fighter3, fighter3_home);
 }
 
 void Game::check_collision()
@@ -54,9 +67,9 @@ void Game::check_collision()
         }
     if (!hit) return;
 
-    play_sound("bomb.wav");
-    vars.crash_frame = 1;
-    f_.plane.set_picture(bank(screens::Bank::BurningPlane, 0));
+    play_sound(plane_hit_sound);
+    vars.crash_frame = 1;  // the crash's first picture
+    f_.plane.set_picture(bank(screens::Bank::BurningPlane, vars.crash_frame - 1));
     vars.planes_left = vars.planes_left - 1;
     show_planes();
     f_.crash_sequence.set_enabled(true);
@@ -65,7 +78,7 @@ void Game::check_collision()
 void Game::crash_step()
 {
     vars.crash_frame = vars.crash_frame + 1;
-    if (vars.crash_frame <= 4) {
+    if (vars.crash_frame <= crash_pictures) {
         f_.plane.set_picture(bank(screens::Bank::BurningPlane, vars.crash_frame - 1));
         return;
     }

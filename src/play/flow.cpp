@@ -3,6 +3,11 @@
 
 namespace play {
 
+namespace {
+constexpr int planes_a_stage = 5;     // a game starts with these, and every sinking gives them back
+constexpr int engine_watch_ms = 100;  // how often, from Start, the engine drone is looked at
+}  // namespace
+
 void Game::save_best_score() { best_.save(vars.best_score); }
 
 // The program starts: read the best score, keep the play field hidden, show the title.
@@ -14,16 +19,16 @@ void Game::load()
 }
 
 // The pictures and the HUD of a stage: the ship of the given type undamaged, the plane, the
-// fighters of this stage, the plain bomb; five planes.
+// fighters of this stage, the plain bomb; the planes of a stage.
 void Game::dress_stage(int ship_type)
 {
     f_.ship.set_picture(bank(screens::Bank::Ships, ship_type));
     f_.plane.set_picture(bank(screens::Bank::Plane));
-    f_.fighter1.set_picture(bank(screens::Bank::Fighters, vars.ships_sunk % 4));
-    f_.fighter2.set_picture(bank(screens::Bank::Fighters, vars.ships_sunk % 4));
-    f_.fighter3.set_picture(bank(screens::Bank::Fighters, vars.ships_sunk % 4));
+    f_.fighter1.set_picture(bank(screens::Bank::Fighters, vars.ships_sunk % fighter_looks));
+    f_.fighter2.set_picture(bank(screens::Bank::Fighters, vars.ships_sunk % fighter_looks));
+    f_.fighter3.set_picture(bank(screens::Bank::Fighters, vars.ships_sunk % fighter_looks));
     f_.bomb.set_picture(bank(screens::Bank::Bomb));
-    vars.planes_left = 5;
+    vars.planes_left = planes_a_stage;
     show_best_score();
     show_planes();
     show_score();
@@ -41,8 +46,8 @@ void Game::start()
     vars.ships_sunk = 0;
     f_.crash_sequence.set_enabled(false);
     vars.target_hits = 0;
-    play_sound("prop-plane.wav");  // the title window's own copy; it sends the same command
-    f_.engine_watchdog.set_interval(100);
+    play_sound(engine_sound);  // the title window's own copy; it sends the same command
+    f_.engine_watchdog.set_interval(engine_watch_ms);
     f_.engine_watchdog.set_enabled(true);
 }
 

@@ -13,6 +13,17 @@
 
 namespace play {
 
+// Ship types come round every third ship, fighter looks every fourth: the number of ships
+// sunk picks both.
+inline constexpr int ship_types = 3;
+inline constexpr int fighter_looks = 4;
+
+// The game's sounds, by file name.
+inline constexpr std::string_view engine_sound = "prop-plane.wav";  // the engine drone, restarted as it ends
+inline constexpr std::string_view bomb_falls_sound = "fall.mp3";    // a bomb dropped
+inline constexpr std::string_view ship_hit_sound = "bomb2.mp3";     // a bomb that strikes the ship
+inline constexpr std::string_view plane_hit_sound = "bomb.wav";     // a fighter shoots the plane down
+
 // The nine shared game-state variables. Each starts empty, which counts as 0.
 struct GameState {
     int plane_dx = 0;     // the plane's step per main tick: -30, 0 or +30

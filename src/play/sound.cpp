@@ -11,9 +11,9 @@ void Game::close_sound(std::string_view file) { sounds_.close(file); }
 // state cannot be told is left alone.
 void Game::watch_engine()
 {
-    if (sounds_.state("prop-plane.wav") == SoundState::Stopped) {
-        close_sound("prop-plane.wav");
-        play_sound("prop-plane.wav");
+    if (sounds_.state(engine_sound) == SoundState::Stopped) {
+        close_sound(engine_sound);
+        play_sound(engine_sound);
     }
 }
 

@@ -3,16 +3,22 @@
 
 namespace play {
 
+namespace {
+constexpr int plane_step = 30;        // pixels a main tick, left or right, while the plane moves
+constexpr int bomb_drop_above = 30;   // a bomb dropped shows this far above the plane's top edge
+constexpr int bomb_drop_right = 100;  // and this far right of its left edge
+}  // namespace
+
 // A three-position switch: one event moves the step by at most one notch.
 void Game::steer(int button)
 {
     if (button == tk::LeftButton) {
-        if (vars.plane_dx == 0) vars.plane_dx = -30;
-        if (vars.plane_dx == 30) vars.plane_dx = 0;
+        if (vars.plane_dx == 0) vars.plane_dx = -plane_step;
+        if (vars.plane_dx == plane_step) vars.plane_dx = 0;
     }
     if (button == tk::RightButton) {
-        if (vars.plane_dx == 0) vars.plane_dx = 30;
-        if (vars.plane_dx == -30) vars.plane_dx = 0;
+        if (vars.plane_dx == 0) vars.plane_dx = plane_step;
+        if (vars.plane_dx == -plane_step) vars.plane_dx = 0;
     }
 }
 
@@ -20,10 +26,10 @@ void Game::steer(int button)
 void Game::release_bomb()
 {
     if (f_.bomb.visible()) return;
-    play_sound("fall.mp3");
+    play_sound(bomb_falls_sound);
     f_.bomb.set_visible(true);
-    f_.bomb.set_top(f_.plane.top() - 30);
-    f_.bomb.set_left(f_.plane.left() + 100);
+    f_.bomb.set_top(f_.plane.top() - bomb_drop_above);
+    f_.bomb.set_left(f_.plane.left() + bomb_drop_right);
     f_.bomb_flight.set_enabled(true);
 }
 

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,41 +10,35 @@ namespace svc {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> data_home(const char* xdg_data_home, const char* home, std::string& why)
+Result<fs::path> data_home(const char* xdg_data_home, const char* home)
 {
     if (xdg_data_home != nullptr && fs::path(xdg_data_home).is_absolute()) return fs::path(xdg_data_home);
     if (home != nullptr && fs::path(home).is_absolute()) return fs::path(home) / ".local" / "share";
-    why = "neither XDG_DATA_HOME nor HOME is an absolute path";
-    return std::nullopt;
+    return Failure{"neither XDG_DATA_HOME nor HOME is an absolute path"};
 }
 
-bool make_folders(const fs::path& dir, std::string& why)
+fs::path game_data_dir(const fs::path& data_home) { return data_home.lexically_normal() / "tarvik"; }
+
+Status make_folders(const fs::path& dir)
 {
     fs::path path;
     for (const fs::path& part : dir) {
         path /= part;
         if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) continue;
-        why = "cannot make " + path.string() + ": " + std::strerror(errno);
-        return false;
+        return Failure{"cannot make " + path.string() + ": " + std::strerror(errno)};
     }
     struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        why = dir.string() + " is not a folder";
-        return false;
-    }
-    return true;
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Failure{dir.string() + " is not a folder"};
+    return {};
 }
 
-std::optional<fs::path> player_data_dir()
+Result<fs::path> player_data_dir()
 {
-    std::string why;
-    std::optional<fs::path> dir = data_home(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), why);
-    if (dir) {
-        *dir = dir->lexically_normal() / "tarvik";
-        if (make_folders(*dir, why)) return dir;
-    }
-    std::fprintf(stderr, "tarvik: no folder for the best score (%s); it is not kept\n", why.c_str());
-    return std::nullopt;
+    Result<fs::path> home = data_home(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (!home) return Failure{"no folder for the best score (" + home.error() + ")"};
+    fs::path dir = game_data_dir(*home);
+    if (Status made = make_folders(dir); !made) return Failure{"no folder for the best score (" + made.error() + ")"};
+    return dir;
 }
 
 }  // namespace svc

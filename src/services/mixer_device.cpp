@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -19,8 +18,9 @@ void MixerDevice::ChunkFree::operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); 
 // Owns what start-up opened: the audio subsystem, the decoder libraries and the mixer output.
 class MixerDevice::Output {
 public:
-    // Opens everything or nothing; `why` tells what failed.
-    static std::unique_ptr<Output> open(int chunk_frames, std::string& why)
+    // Opens everything or nothing; `why` tells what failed. `warning` is set when it opened
+    // without every decoder.
+    static std::unique_ptr<Output> open(int chunk_frames, std::string& why, std::string& warning)
     {
         auto out = std::make_unique<Output>();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -36,9 +36,8 @@ public:
             return nullptr;
         }
         out->mixer_ = true;
-        if ((out->decoders_ & wanted) != wanted) {
-            std::fprintf(stderr, "tarvik: no MP3 decoder (%s); MP3 sounds stay silent\n", decoder_error.c_str());
-        }
+        if ((out->decoders_ & wanted) != wanted)
+            warning = "no MP3 decoder (" + decoder_error + "); MP3 sounds stay silent";
         return out;
     }
     ~Output()
@@ -131,14 +130,22 @@ struct MixerDevice::RunOn {
     }
 };
 
-MixerDevice::MixerDevice(std::filesystem::path folder) : MixerDevice(std::move(folder), Options{}) {}
+MixerDevice::MixerDevice(std::filesystem::path folder, Tell tell)
+    : MixerDevice(std::move(folder), Options{}, std::move(tell))
+{}
 
-MixerDevice::MixerDevice(std::filesystem::path folder, Options options)
-    : folder_(std::move(folder)), options_(std::move(options))
+MixerDevice::MixerDevice(std::filesystem::path folder, Options options, Tell tell)
+    : folder_(std::move(folder)), options_(std::move(options)), tell_(std::move(tell))
 {
-    std::string why;
-    output_ = Output::open(options_.chunk_frames, why);
-    if (!output_) std::fprintf(stderr, "tarvik: no audio device (%s); playing silent\n", why.c_str());
+    std::string why, warning;
+    output_ = Output::open(options_.chunk_frames, why, warning);
+    if (!output_) say("no audio device (" + why + "); playing silent");
+    if (!warning.empty()) say(warning);
+}
+
+void MixerDevice::say(const std::string& line) const
+{
+    if (tell_) tell_(line);
 }
 
 // Every channel stops, and its effects go, before the run-on states they point to.
@@ -173,15 +180,15 @@ MixerDevice::Sound* MixerDevice::sound(const std::string& file)
     if (it == sounds_.end()) {
         Sound s;
         const std::filesystem::path path = folder_ / file;
-        std::string why;
-        if (const std::optional<std::string> bytes = read_sound_file(path, why)) {
+        const Result<std::string> bytes = read_sound_file(path);
+        if (!bytes) {
+            say("cannot load sound " + bytes.error() + "; it stays silent");
+        } else {
             // Decoded from memory: the chunk keeps a decoded copy of its own.
             s.chunk.reset(Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1));
-            if (!s.chunk) why = Mix_GetError();
+            if (!s.chunk) say("cannot load sound " + path.string() + ": " + Mix_GetError() + "; it stays silent");
         }
-        if (!s.chunk) {
-            std::fprintf(stderr, "tarvik: cannot load sound %s (%s); it stays silent\n", path.c_str(), why.c_str());
-        } else {
+        if (s.chunk) {
             // A channel of its own, kept out of SDL_mixer's free pool.
             s.channel = channels_used_++;
             if (Mix_AllocateChannels(-1) < channels_used_) Mix_AllocateChannels(channels_used_);

@@ -2,10 +2,12 @@
 // each other (a bomb does not silence the engine). Commands run on the caller's thread and return
 // at once; only the mixing runs on SDL's audio thread.
 //
-// Without an audio device the game runs silent: one line on stderr at start-up, then every play
-// answers false and every status query nullopt. A sound file that is missing or cannot be decoded
-// stays silent too, with at most one line on stderr for it; so does anything that is not a regular
-// file, or larger than kMaxSoundFileBytes (see sound_file.h), which is not even read.
+// Without an audio device the game runs silent: the player is told once at start-up, then every
+// play answers false and every status query nullopt. A sound file that is missing or cannot be
+// decoded stays silent too, told at most once; so does anything that is not a regular file, or
+// larger than kMaxSoundFileBytes (see sound_file.h), which is not even read. The device prints
+// nothing itself: what the player is to be told goes, one line at a time, to the `tell` it is
+// given (the program's svc::note).
 //
 // The engine drone is played again by the game's watchdog only at its first status query after a
 // pass has ended, up to 100 ms late. So that no gap is heard, a sound named in `run_on` plays
@@ -18,11 +20,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "services/media.h"
 
@@ -45,9 +49,13 @@ public:
         int run_on_fade_ms = 50;
     };
 
-    // Sounds are looked up in `folder` by their bare file names.
-    explicit MixerDevice(std::filesystem::path folder);
-    MixerDevice(std::filesystem::path folder, Options options);
+    // One line for the player ("no audio device (...); playing silent").
+    using Tell = std::function<void(std::string_view)>;
+
+    // Sounds are looked up in `folder` by their bare file names; `tell` hears what the player is
+    // to be told (nothing is told without one).
+    explicit MixerDevice(std::filesystem::path folder, Tell tell = {});
+    MixerDevice(std::filesystem::path folder, Options options, Tell tell = {});
     ~MixerDevice() override;
     MixerDevice(const MixerDevice&) = delete;
     MixerDevice& operator=(const MixerDevice&) = delete;
@@ -92,8 +100,11 @@ private:
     // The sound's run-on state, made at its first play; null for a sound that does not run on.
     RunOn* run_on(const std::string& file, Sound& s);
 
+    void say(const std::string& line) const;
+
     std::filesystem::path folder_;
     Options options_;
+    Tell tell_;
     std::unique_ptr<Output> output_;
     std::map<std::string, Sound> sounds_;  // declared last: chunks go before the output closes
     int channels_used_ = 0;

@@ -1,16 +1,9 @@
 #include "services/settings.h"
 
 #include "services/data_dir.h"
+#include "services/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
-#include <system_error>
 
 namespace svc {
 
@@ -106,86 +99,16 @@ std::string settings_text(const Settings& s)
 
 Settings read_settings(const fs::path& file)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return {};
-    std::string text;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) <= kMaxFileSize) {
-        text.resize(kMaxFileSize + 1);
-        std::size_t got = 0;
-        while (got < text.size()) {
-            const ssize_t r = ::read(fd, text.data() + got, text.size() - got);
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) {
-                if (r < 0) got = text.size();  // unreadable: as good as too large
-                break;
-            }
-            got += static_cast<std::size_t>(r);
-        }
-        text.resize(got > kMaxFileSize ? 0 : got);  // grown while read: not to be trusted
-    }
-    ::close(fd);
-    return parse_settings(text);
+    const Result<std::string> text = read_regular_file(file, kMaxFileSize);
+    return text ? parse_settings(*text) : Settings{};
 }
 
-namespace {
-
-bool write_all(int fd, std::string_view data)
+Status write_settings(const fs::path& file, const Settings& s)
 {
-    while (!data.empty()) {
-        const ssize_t w = ::write(fd, data.data(), data.size());
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            if (w == 0) errno = EIO;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(w));
-    }
-    return true;
-}
-
-}  // namespace
-
-bool write_settings(const fs::path& file, const Settings& s)
-{
-    std::string why;
-    const auto fail = [&](const std::string& reason) {
-        std::fprintf(stderr, "tarvik: cannot write the settings %s: %s\n", file.c_str(), reason.c_str());
-        return false;
-    };
-    // A link (a dotfiles folder kept elsewhere) is followed: its target is replaced, the link stays.
-    fs::path target = file;
-    std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(file, ec))) {
-        const fs::path real = fs::weakly_canonical(file, ec);
-        if (!ec) target = real;
-    }
-    const fs::path dir = target.parent_path();
-    if (!dir.empty() && !make_folders(dir, why)) return fail(why);
-
-    const std::string text = settings_text(s);
-    const fs::path temp = dir / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()));
-    ::unlink(temp.c_str());  // a leftover of this process id, from a run that was killed
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0) return fail(std::strerror(errno));
-    const auto give_up = [&](int err) {
-        ::unlink(temp.c_str());
-        return fail(std::strerror(err));
-    };
-    if (!write_all(fd, text) || ::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return give_up(err);
-    }
-    if (::close(fd) != 0) return give_up(errno);
-    if (::rename(temp.c_str(), target.c_str()) != 0) return give_up(errno);
-    // The rename itself made durable; the new file is in place already whatever happens here.
-    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    if (!file.parent_path().empty())
+        if (Status made = make_folders(file.parent_path()); !made)
+            return Failure{"cannot write " + file.string() + ": " + made.error()};
+    return replace_file(file, settings_text(s), WriteRules{0600, true});
 }
 
 }  // namespace svc

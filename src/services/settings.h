@@ -26,6 +26,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/result.h"
+
 namespace svc {
 
 struct WindowGeometry {
@@ -58,10 +60,15 @@ std::string settings_text(const Settings& s);
 // Reads the file; defaults for anything missing or damaged.
 Settings read_settings(const std::filesystem::path& file);
 
-// Writes the file safely: its folders are made when missing (mode 0700), the text goes to a
-// fresh file beside it, which is synced and renamed over the old one, and the folder is synced.
-// A symbolic link is followed and stays. On failure the old file is left as it was, nothing is
-// left beside it, and one line on stderr says why; false is returned.
-bool write_settings(const std::filesystem::path& file, const Settings& s);
+// Writes the file as the files module puts a file in place (files.h): its folders are made when
+// missing (mode 0700); the text goes to a fresh file beside it (".settings.conf.tmp-PID-N",
+// mode 0600 for a new file, the old file's otherwise), which is synced and renamed over the old
+// one, and the folder is synced; what killed writers left beside it is cleared away. A symbolic
+// link is followed and stays. Only a missing or regular file is replaced: anything else (a
+// folder, a device, a FIFO, a socket) is refused and left as it is, except a link to the
+// system's /dev/null, which takes the settings and keeps nothing, without a failure: the
+// player's way to have none kept. On failure the old file is left as it was and nothing is left
+// beside it.
+Status write_settings(const std::filesystem::path& file, const Settings& s);
 
 }  // namespace svc

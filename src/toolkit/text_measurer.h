@@ -65,8 +65,10 @@ public:
     // The width and height of `text` (UTF-8, one line) in `font`: the box that the drawn text
     // fills, from the leftmost ink or pen position to the rightmost, and from the top of the
     // line to its lowest ink. An empty text is 0 wide and a line high.
-    // Throws TextMeasureError for a font without a table or a character its table lacks.
-    // Virtual only so that a test can watch the calls.
+    // Throws TextMeasureError for a font without a table, a character its table lacks, or bytes
+    // that are not UTF-8: never a silent 0. The game's own texts cannot meet it (the HUD's font
+    // table holds all of printable ASCII); a new text with other characters needs them in the
+    // table first (tools/font_metrics.cpp). Virtual only so that a test can watch the calls.
     virtual Size measure(const FontSpec& font, std::string_view text) const;
 
     // The table for a font, or null.

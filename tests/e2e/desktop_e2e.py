@@ -12,7 +12,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
-from e2e import Game, Xvfb, check, click, close, wait_window, x  # noqa: E402
+from e2e import Game, Xvfb, check, close, wait_window, x  # noqa: E402
 
 DESKTOP_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging",
                              "io.github.tarvik.Tarvik.desktop")
@@ -39,12 +39,11 @@ def window_class_matches_the_desktop_entry(args, work):
             wid, _, _ = wait_window(xs.display, "TARVIK", game)
             check(wm_class(xs.display, wid)[1] == wanted,
                   f"title window class {wm_class(xs.display, wid)}, desktop entry {wanted!r}")
-            click(xs.display, wid, 516, 668)  # Start
-            fid, _, _ = wait_window(xs.display, "Form1", game)
+            fid = e2e.start_play(xs.display, game)
             check(wm_class(xs.display, fid)[1] == wanted,
                   f"play field class {wm_class(xs.display, fid)}, desktop entry {wanted!r}")
             close(args, xs.display, fid)
-            check(game.wait(2.0) == 0, f"no clean exit: {game.errors()}")
+            check(e2e.ended(game, "the play field was closed") == 0, f"no clean exit: {game.errors()}")
         finally:
             game.stop()
 

@@ -22,6 +22,13 @@ import time
 SKIP = 77
 SEA = (0, 192, 192)
 HUD_BLUE = (0, 0, 255)
+START = (516, 668)  # the middle of 開始 on the title window
+
+# How long a case waits for a state (a window up, a picture drawn, the game ended) before it
+# calls it a fault. Under the sanitizers on a busy two-core machine, what takes milliseconds
+# on an idle one can take seconds: this is a bound that only a real fault reaches, never a
+# measure of speed. A case never waits a fixed time for a state: it looks until it is there.
+PATIENCE = 30.0
 
 
 class Failure(Exception):
@@ -60,13 +67,13 @@ class Xvfb:
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         number = b""
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + PATIENCE
         while not number.endswith(b"\n"):
             left = deadline - time.monotonic()
             ready, _, _ = select.select([r], [], [], max(left, 0))
             if not ready:
                 self.proc.kill()
-                raise Failure("Xvfb did not start within 10 s")
+                raise Failure(f"Xvfb did not start within {PATIENCE:.0f} s")
             chunk = os.read(r, 16)
             if not chunk:
                 raise Failure("Xvfb ended at start-up")
@@ -99,7 +106,8 @@ class Game:
         self.stderr = open(self.stderr_path, "wb")
         self.proc = subprocess.Popen([exe, *args], env=env, stdout=subprocess.DEVNULL, stderr=self.stderr)
 
-    def wait(self, timeout):
+    def wait(self, timeout=PATIENCE):
+        """The exit status once the game has ended, None if it still runs after `timeout` s."""
         try:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -152,7 +160,7 @@ class WindowManager:
         env = dict(os.environ, DISPLAY=self.display, HOME=self.home)
         self.proc = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + PATIENCE
         while "window id" not in x(self.display, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check_rc=False).decode():
             if self.proc.poll() is not None or time.monotonic() > deadline:
                 self.__exit__()
@@ -206,7 +214,7 @@ def replay_in_driver(sim, assets, recording):
 
 
 def x(display, *args, check_rc=True):
-    out = subprocess.run(list(args), env=dict(os.environ, DISPLAY=display), capture_output=True, timeout=20)
+    out = subprocess.run(list(args), env=dict(os.environ, DISPLAY=display), capture_output=True, timeout=PATIENCE)
     if check_rc and out.returncode != 0:
         raise Failure(f"{args[0]} failed: {out.stderr.decode(errors='replace').strip()}")
     return out.stdout
@@ -230,7 +238,29 @@ def find_window(display, name):
     return None
 
 
-def wait_window(display, name, game=None, timeout=10.0):
+def viewable(display, wid):
+    """Whether the window `wid` is still on the screen."""
+    out = subprocess.run(["xwininfo", "-id", wid], env=dict(os.environ, DISPLAY=display), capture_output=True,
+                         text=True)
+    return out.returncode == 0 and "IsViewable" in out.stdout
+
+
+def wait_for(probe, timeout=PATIENCE, interval=0.05):
+    """What `probe` gives once it gives something true, or that false value after `timeout`
+    seconds. A probe that fails (a window not yet back on the screen, a picture not yet drawn)
+    counts as nothing yet."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            got = probe()
+        except Failure:
+            got = None
+        if got or time.monotonic() > deadline:
+            return got
+        time.sleep(interval)
+
+
+def wait_window(display, name, game=None, timeout=PATIENCE):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         found = find_window(display, name)
@@ -240,6 +270,24 @@ def wait_window(display, name, game=None, timeout=10.0):
             raise Failure(f"the game ended ({game.proc.returncode}) before \"{name}\" showed: {game.errors()}")
         time.sleep(0.02)
     raise Failure(f"no window \"{name}\" within {timeout} s")
+
+
+def wait_shot(display, wid, shows, what, timeout=PATIENCE):
+    """The first screenshot of the window for which `shows(shot)` holds; a Failure saying `what`
+    is not to be seen when none does within `timeout` seconds. The last screenshot is kept on
+    the Failure (`shot`) for the message."""
+    last = [None]
+
+    def probe():
+        last[0] = screenshot(display, wid)
+        return last[0] if shows(last[0]) else None
+
+    shot = wait_for(probe, timeout)
+    if not shot:
+        e = Failure(f"{what} (looked for {timeout:.0f} s)")
+        e.shot = last[0]
+        raise e
+    return shot
 
 
 def screenshot(display, wid):
@@ -283,6 +331,71 @@ def press(display, wid, *keys):
     x(display, "xdotool", "key", "--clearmodifiers", *keys)
 
 
+def start_play(display, game, key=None, activate=False, at=START):
+    """Presses Start on the title window, with a click at `at` or the key `key`, and gives the
+    play field's window id once it is up (at once if it is up already). On a busy machine an
+    input that comes as the title is being mapped can be lost (and a window manager handing the
+    new window the focus may take a click for itself): while the title is still up and no play
+    field has come, Start is pressed again, a little later each time, until PATIENCE runs out."""
+    deadline = time.monotonic() + PATIENCE
+    wait = 2.0
+    while True:
+        field = find_window(display, "Form1")
+        if field:
+            return field[0]
+        check(game.proc.poll() is None, f"the game ended ({game.proc.returncode}) before play: {game.errors()}")
+        check(time.monotonic() < deadline, f"no play field within {PATIENCE:.0f} s of Start")
+        title = find_window(display, "TARVIK")
+        if title is None:  # not up yet, or Start taken and the play field on its way
+            time.sleep(0.02)
+            continue
+        if activate:
+            x(display, "xdotool", "windowactivate", "--sync", title[0], check_rc=False)
+        try:
+            if key:
+                press(display, title[0], key)
+            else:
+                click(display, title[0], *at)
+        except Failure:  # the title went as it was pressed
+            continue
+        try:
+            return wait_window(display, "Form1", game, timeout=min(wait, max(deadline - time.monotonic(), 0.1)))[0]
+        except Failure:
+            wait *= 2
+
+
+SCORE_LABEL = (16, 16, 400, 72)  # where the play field's score text is drawn (left, top, right, bottom)
+
+
+def wait_points(display, fid, points):
+    """Waits until the score on the play field's HUD has changed `points` times since it was
+    first seen: that many points scored at least, whatever the machine's pace. Play must be on."""
+    x0, y0, x1, y1 = SCORE_LABEL
+
+    def label():
+        w, _, px = screenshot(display, fid)
+        return b"".join(px[(yy * w + x0) * 3:(yy * w + x1) * 3] for yy in range(y0, y1))
+    seen = wait_for(lambda: (lambda text: text if bytes(HUD_BLUE) in text else None)(label()))
+    check(seen, "no score on the HUD")
+    changes = 0
+    deadline = time.monotonic() + PATIENCE
+    while changes < points:
+        check(time.monotonic() < deadline, f"the score changed only {changes} times in {PATIENCE:.0f} s")
+        now = label()
+        if now != seen:
+            changes, seen = changes + 1, now
+        else:
+            time.sleep(0.02)
+
+
+def ended(game, what):
+    """The game's exit status once it has ended (after `what`); a Failure if it still runs after
+    PATIENCE seconds."""
+    rc = game.wait()
+    check(rc is not None, f"the game still runs {PATIENCE:.0f} s after {what}")
+    return rc
+
+
 # ---------------------------------------------------------------- cases
 
 def start_and_close(args, work):
@@ -291,24 +404,27 @@ def start_and_close(args, work):
     with Xvfb() as xs:
         game = Game(args.tarvik, work, xs.display)
         try:
-            wid, w, h = wait_window(xs.display, "TARVIK", game)
+            _, w, h = wait_window(xs.display, "TARVIK", game)
             check((w, h) == (1009, 727), f"title window is {w} x {h}, not 1009 x 727")
-            click(xs.display, wid, 516, 668)  # the middle of 開始 (456..577, 640..697)
-            fid, w, h = wait_window(xs.display, "Form1", game)
+            fid = start_play(xs.display, game)  # a click in the middle of 開始 (456..577, 640..697)
+            _, w, h = find_window(xs.display, "Form1")
             check((w, h) == (1280, 768), f"play field is {w} x {h}, not 1280 x 768")
             check(find_window(xs.display, "TARVIK") is None, "the title window is still up after Start")
-            time.sleep(0.5)  # a few main ticks: the HUD has its texts
-            shot = screenshot(xs.display, fid)
+            # Drawn: the sea, and the HUD with its texts.
+            try:
+                shot = wait_shot(xs.display, fid, lambda s: count(s, SEA) > 1280 * 768 // 4
+                                 and count(s, HUD_BLUE, (0, 0, 1280, 80)) > 2000, "no sea and HUD on the play field")
+            except Failure as e:
+                s = e.shot
+                if s is None:
+                    raise
+                raise Failure(f"{e}: {count(s, SEA)} sea-coloured pixels, "
+                              f"{count(s, HUD_BLUE, (0, 0, 1280, 80))} blue HUD pixels at the top") from None
             check(shot[:2] == (1280, 768), f"screenshot is {shot[0]} x {shot[1]}")
-            sea = count(shot, SEA)
-            check(sea > 1280 * 768 // 4, f"only {sea} sea-coloured pixels on the play field")
-            blue = count(shot, HUD_BLUE, (0, 0, 1280, 80))
-            check(blue > 2000, f"only {blue} blue HUD pixels at the top of the play field")
             check(count(shot, HUD_BLUE, (0, 100, 1280, 768)) == 0, "HUD blue below the HUD")
             check(not os.path.exists(game.hiscore_file), "the best score was written before the game ended")
             close(args, xs.display, fid)
-            rc = game.wait(1.0)
-            check(rc is not None, "the game still runs one second after the play field was closed")
+            rc = ended(game, "the play field was closed")
             check(rc == 0, f"exit status {rc} after closing the play field: {game.errors()}")
             check(os.path.isfile(game.hiscore_file), f"no hi-score file at {game.hiscore_file}")
             with open(game.hiscore_file) as f:
@@ -325,8 +441,7 @@ def close_title(args, work):
         try:
             wid, _, _ = wait_window(xs.display, "TARVIK", game)
             close(args, xs.display, wid)
-            rc = game.wait(1.0)
-            check(rc is not None, "the game still runs one second after the title window was closed")
+            rc = ended(game, "the title window was closed")
             check(rc == 0, f"exit status {rc} after closing the title window: {game.errors()}")
         finally:
             game.stop()
@@ -377,8 +492,7 @@ def start_error(args, work, cause, box):
                 wid, _, _ = wait_window(xs.display, "TARVIK: error", game)
                 check(find_window(xs.display, "TARVIK") is None, "the title window opened despite the error")
                 close(args, xs.display, wid)
-            rc = game.wait(5.0)
-            check(rc is not None, "the game still runs 5 s after its error" + (" message was closed" if box else ""))
+            rc = ended(game, "its error" + (" message was closed" if box else ""))
             check(rc > 0, f"exit status {rc} after a {cause} error: {game.errors()}")
             err = game.errors()
             for words in said:
@@ -392,8 +506,7 @@ def no_display(args, work):
     """No display: a clear message and a non-zero exit, at once."""
     game = Game(args.tarvik, work, display=None)
     try:
-        rc = game.wait(10.0)
-        check(rc is not None, "the game still runs 10 s after starting without a display")
+        rc = ended(game, "starting without a display")
         check(rc != 0, "exit status 0 without a display")
         err = game.errors()
         check("tarvik: cannot open the display" in err, f"stderr: {err!r}")
@@ -414,13 +527,11 @@ def terminate_during_play(args, work):
             os.makedirs(case_work)
             game = Game(args.tarvik, case_work, xs.display)
             try:
-                wid, _, _ = wait_window(xs.display, "TARVIK", game)
+                wait_window(xs.display, "TARVIK", game)
                 if playing:
-                    click(xs.display, wid, 516, 668)
-                    wait_window(xs.display, "Form1", game)
-                    time.sleep(0.3)
+                    start_play(xs.display, game)  # the play field up: play is on
                 game.proc.send_signal(sig)
-                rc = game.wait(2.0)
+                rc = ended(game, f"{sig.name} {where}")
                 check(rc == 0, f"exit status {rc} after {sig.name} {where}: {game.errors()}")
                 check(os.path.isfile(game.hiscore_file) == playing,
                       f"after {sig.name} {where}: best score file {'missing' if playing else 'written'}")
@@ -441,26 +552,24 @@ def small_screen(args, work):
             s = w / 1009
             # The button face (light grey) is where the scaled design puts it.
             cx, cy = int(516 * s), int(668 * s)
-            face = None
-            deadline = time.monotonic() + 3
-            while time.monotonic() < deadline:  # the first picture may follow the mapping
-                sw_, _, px = screenshot(xs.display, wid)
-                i = (cy * sw_ + cx) * 3
-                face = tuple(px[i:i + 3])
-                if all(abs(a - b) <= 24 for a, b in zip(face, (212, 208, 200))):
-                    break
-                time.sleep(0.05)
-            else:
-                raise Failure(f"no button face at the scaled place ({cx}, {cy}): {face}")
-            click(xs.display, wid, cx, cy)
-            fid, fw, fh = wait_window(xs.display, "Form1", game)
+
+            def face(shot):
+                i = (cy * shot[0] + cx) * 3
+                return tuple(shot[2][i:i + 3])
+
+            try:  # the first picture may follow the mapping
+                wait_shot(xs.display, wid, lambda s: all(abs(a - b) <= 24 for a, b in zip(face(s), (212, 208, 200))),
+                          "no button face")
+            except Failure as e:
+                raise Failure(f"{e} at the scaled place ({cx}, {cy}): {e.shot and face(e.shot)}") from None
+            fid = start_play(xs.display, game, at=(cx, cy))  # where the player sees it
+            _, fw, fh = wait_window(xs.display, "Form1", game)
             check(fw < sw and fh < sh, f"play field {fw} x {fh} does not fit the screen")
             check(abs(fw / fh - 1280 / 768) < 0.01, f"play field {fw} x {fh} lost its aspect")
-            time.sleep(0.3)
-            shot = screenshot(xs.display, fid)
-            check(count(shot, HUD_BLUE, (0, 0, fw, fh // 8)) > 300, "no blue HUD on the scaled play field")
+            wait_shot(xs.display, fid, lambda s: count(s, HUD_BLUE, (0, 0, fw, fh // 8)) > 300,
+                      "no blue HUD on the scaled play field")
             close(args, xs.display, fid)
-            rc = game.wait(1.0)
+            rc = ended(game, "the scaled play field was closed")
             check(rc == 0, f"exit status {rc} after closing the scaled play field")
         finally:
             game.stop()
@@ -482,7 +591,7 @@ def command_line(args, work):
     env.update(HOME=os.path.join(work, "home"), XDG_DATA_HOME=os.path.join(work, "data"),
                XDG_CONFIG_HOME=os.path.join(work, "config"))
     for argv, status, out, err in cases:
-        r = subprocess.run([args.tarvik, *argv], env=env, capture_output=True, text=True, timeout=10)
+        r = subprocess.run([args.tarvik, *argv], env=env, capture_output=True, text=True, timeout=PATIENCE)
         check(r.returncode == status, f"{argv}: exit status {r.returncode}, not {status}: {r.stderr!r}")
         if out is None:
             check(re.fullmatch(r"tarvik \d+\.\d+\.\d+\n", r.stdout), f"{argv}: stdout {r.stdout!r}")

@@ -17,9 +17,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
-from e2e import Failure, Game, Xvfb, check, click, close, find_window, wait_window  # noqa: E402
+from e2e import Failure, Game, Xvfb, check, close, wait_window  # noqa: E402
 
-START = (516, 668)
 OTHER = "; the player's own notes\n[window]\nx=10\n"
 
 
@@ -39,23 +38,13 @@ def read(path):
 
 
 def start(display, game):
-    """Presses Start on the game's title window; returns the play field's window id. On a busy
-    machine a click that comes as the title is being mapped can be lost: while the title is
-    still up, it is pressed again."""
-    attempts = 3
-    for attempt in range(1, attempts + 1):
-        wid, _, _ = wait_window(display, "TARVIK", game)
-        click(display, wid, *START)
-        try:
-            return wait_window(display, "Form1", game, timeout=5.0)[0]
-        except Failure:
-            if attempt == attempts or find_window(display, "TARVIK") is None:
-                raise
+    """Presses Start on the game's title window; returns the play field's window id."""
+    return e2e.start_play(display, game)
 
 
-def play_a_little(xs, game):
+def play_a_little(xs, game, points=3):
     fid = start(xs.display, game)
-    time.sleep(0.3)  # a few points
+    e2e.wait_points(xs.display, fid, points)
     return fid
 
 
@@ -83,7 +72,7 @@ def file_changes_under_the_game(args, work):
                 else:
                     write(path, meanwhile)
                 close(args, xs.display, fid)
-                check(game.wait(2.0) == 0, f"{name}: no clean exit: {game.errors()}")
+                check(e2e.ended(game, "the play field was closed") == 0, f"{name}: no clean exit: {game.errors()}")
                 text = read(path)
                 if name == "raised":
                     check(text == meanwhile, f"{name}: the higher score stored meanwhile was lost: {text!r}")
@@ -100,8 +89,8 @@ def file_changes_under_the_game(args, work):
 
 def two_games_on_one_file(args, work):
     """Two games on one file: B starts first and waits on its title (it has read the file) while
-    A plays 3 s and closes; then B plays 0.5 s and closes last. B's lower score must not replace
-    A's: each write looks at what is stored at that moment."""
+    A plays 60 points or more and closes; then B plays a few points and closes last. B's lower
+    score must not replace A's: each write looks at what is stored at that moment."""
     data = os.path.join(work, "data")
     path = os.path.join(data, "tarvik", "tarvik.ini")
     with Xvfb() as xa, Xvfb() as xb:
@@ -112,16 +101,16 @@ def two_games_on_one_file(args, work):
             check(not os.path.exists(path), "a file before either game played")
             a = Game(args.tarvik, os.path.join(work, "a"), xa.display, {"XDG_DATA_HOME": data})
             fid = start(xa.display, a)
-            time.sleep(3.0)
+            e2e.wait_points(xa.display, fid, 60)
             close(args, xa.display, fid)
-            check(a.wait(2.0) == 0, f"A: no clean exit: {a.errors()}")
+            check(e2e.ended(a, "A's play field was closed") == 0, f"A: no clean exit: {a.errors()}")
             a_score = stored_score(read(path), "after A")
-            check(a_score > 15, f"A kept only {a_score} after 3 s of play")
+            check(a_score >= 60, f"A kept only {a_score} after 60 points were seen")
 
             fid = start(xb.display, b)
-            time.sleep(0.5)
+            e2e.wait_points(xb.display, fid, 2)
             close(args, xb.display, fid)
-            check(b.wait(2.0) == 0, f"B: no clean exit: {b.errors()}")
+            check(e2e.ended(b, "B's play field was closed") == 0, f"B: no clean exit: {b.errors()}")
             after = stored_score(read(path), "after B")
             check(after == a_score, f"B, closing last, changed the best score from {a_score} to {after}")
         finally:
@@ -170,7 +159,7 @@ def killed_while_writing(args, work):
                     os.kill(game.proc.pid, signal.SIGKILL)
                 except ProcessLookupError:
                     pass
-                game.wait(5.0)
+                check(game.wait() is not None, f"cycle {cycle}: the game still runs after a kill")
                 text = read(path)
                 if text == old:
                     outcomes["old"] += 1
@@ -192,7 +181,7 @@ def killed_while_writing(args, work):
         game = Game(args.tarvik, os.path.join(work, "last"), xs.display, {"XDG_DATA_HOME": data})
         try:
             close(args, xs.display, play_a_little(xs, game))
-            check(game.wait(2.0) == 0, f"the last game: no clean exit: {game.errors()}")
+            check(e2e.ended(game, "the play field was closed") == 0, f"the last game: no clean exit: {game.errors()}")
             check(temp_files(folder) == [], f"temporary files after a clean close: {temp_files(folder)}")
             check(recording_files(folder) == ["best-run.script", "last-run.script"],
                   f"recordings after a clean close: {recording_files(folder)}")
@@ -251,7 +240,7 @@ def data_folder(args, work):
             game = GameWithEnv(args.tarvik, scratch, xs.display, at(home), at(xdg))
             try:
                 close(args, xs.display, play_a_little(xs, game))
-                check(game.wait(2.0) == 0, f"{name}: no clean exit: {game.errors()}")
+                check(e2e.ended(game, "the play field was closed") == 0, f"{name}: no clean exit: {game.errors()}")
                 made_root_folder, root_folder = os.path.exists("/tarvik") != root_folder, os.path.exists("/tarvik")
                 check(not made_root_folder, f"{name}: a folder /tarvik appeared")
                 found = [os.path.join(d, f) for d, _, files in os.walk(scratch) for f in files if f == "tarvik.ini"]

@@ -14,7 +14,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
-from e2e import Game, Xvfb, check, click, close, find_window, wait_window  # noqa: E402
+from e2e import PATIENCE, Game, Xvfb, check, click, close, find_window, viewable, wait_window  # noqa: E402
 
 START = (516, 668)  # the middle of 開始 on the title window
 PLANE = (613, 650)  # on the plane at its design place: a bomb released there hits the ship
@@ -39,7 +39,7 @@ def cut_to_half(path):
     os.truncate(path, os.path.getsize(path) // 2)
 
 
-def ends_on_the_picture(args, xs, game, picture, timeout, in_play=True):
+def ends_on_the_picture(args, xs, game, picture, timeout=PATIENCE, in_play=True):
     """Waits for the game to end, closing the error box if one shows; checks how it ended and,
     in play, that the best score was written. Gives that score."""
     deadline = time.monotonic() + timeout
@@ -69,7 +69,7 @@ def title_cut_short(args, work):
     with Xvfb() as xs:
         game = Game(exe, work, xs.display)
         try:
-            ends_on_the_picture(args, xs, game, "title.gif", 10, in_play=False)
+            ends_on_the_picture(args, xs, game, "title.gif", in_play=False)
             check("is cut short" in game.errors(), f"stderr: {game.errors()!r}")
         finally:
             game.stop()
@@ -82,25 +82,41 @@ def damaged_picture_at_start(args, work):
         game = Game(exe, work, xs.display)
         try:
             wid, _, _ = wait_window(xs.display, "TARVIK", game)
-            click(xs.display, wid, *START)
-            ends_on_the_picture(args, xs, game, "form8.gif", 10)
+            # Start, given again while the title is up and nothing came of it (a press as the
+            # title is being mapped can be lost on a busy machine).
+            deadline = time.monotonic() + PATIENCE
+            while viewable(xs.display, wid) and game.wait(0) is None and time.monotonic() < deadline:
+                click(xs.display, wid, *START)
+                e2e.wait_for(lambda: game.proc.poll() is not None or find_window(xs.display, "TARVIK: error")
+                             or not viewable(xs.display, wid), 3.0)
+            ends_on_the_picture(args, xs, game, "form8.gif")
         finally:
             game.stop()
 
 
 def damaged_picture_on_a_hit(args, work):
     """A frame of the burst, loaded after the first hit, with a byte that crashed the old
-    decoder: the score of the hit is kept."""
+    decoder: the score of the hit is kept. A bomb strikes only if the ship is in its way a
+    second after the drop: on a busy machine the first drop may come too late for it, so the
+    plane drops bombs until one strikes (the ship comes by again after it wraps)."""
     exe = installed_with(args, work, "form9_1.gif", flip(15196, 0x67))
     with Xvfb() as xs:
         game = Game(exe, work, xs.display)
         try:
-            wid, _, _ = wait_window(xs.display, "TARVIK", game)
-            click(xs.display, wid, *START)
-            fid, _, _ = wait_window(xs.display, "Form1", game)
-            click(xs.display, fid, *PLANE)
-            best = ends_on_the_picture(args, xs, game, "form9_1.gif", 15)
-            check(best >= 500, f"best score {best}: the hit's 500 points were not kept")
+            began = time.monotonic()  # before Start: no tick before this
+            fid = e2e.start_play(xs.display, game)
+            deadline = time.monotonic() + 3 * PATIENCE
+            while time.monotonic() < deadline:
+                click(xs.display, fid, *PLANE)  # nothing while a bomb is on its way or bursting
+                if (game.wait(0.2) is not None or find_window(xs.display, "TARVIK: error")
+                        or not viewable(xs.display, fid)):
+                    break
+            # The score is kept as the game meets the picture: by now. A point a main tick cannot
+            # make it by itself: it holds a hit's 100 points for each plane left.
+            ticks = int(12.5 * (time.monotonic() - began)) + 1
+            best = ends_on_the_picture(args, xs, game, "form9_1.gif")
+            check(best > ticks, f"best score {best}, no more than {ticks} main ticks make: the hit's points "
+                                f"were not kept")
         finally:
             game.stop()
 

@@ -18,6 +18,7 @@ Cases:
 The driver is the tarvik-sim beside the game.
 """
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -25,7 +26,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
-from e2e import Failure, Game, Xvfb, check, click, close, find_window, replay_in_driver, wait_window  # noqa: E402
+from e2e import (PATIENCE, Game, Xvfb, check, click, close, ended, find_window, replay_in_driver,  # noqa: E402
+                 wait_for, wait_window)
 
 START = (516, 668)
 SEA = (10, 700)
@@ -49,16 +51,30 @@ def listing(folder):
 
 
 def start(display, game):
-    """Presses Start; on a busy machine a click that comes as the title is mapped can be lost,
-    so while the title is still up it is pressed again."""
-    for attempt in range(3):
-        wid, _, _ = wait_window(display, "TARVIK", game)
-        click(display, wid, *START)
-        try:
-            return wait_window(display, "Form1", game, timeout=5.0)[0]
-        except Failure:
-            if attempt == 2 or find_window(display, "TARVIK") is None:
-                raise
+    """Presses Start (again if the press is lost); gives the play field's window id."""
+    return e2e.start_play(display, game)
+
+
+def written(game, pattern):
+    """How many lines of the game's recording, so far or put in place, match `pattern`."""
+    lines = read_part(os.path.dirname(game.last_run))
+    if os.path.exists(game.last_run):
+        with open(game.last_run) as f:
+            lines += f.read().splitlines()
+    return sum(1 for line in lines if re.search(pattern, line))
+
+
+def until_written(game, give, pattern, what, times=1):
+    """Gives an input with `give()` and waits until the game has written it down (`times` lines
+    of the recording match `pattern`). An input that the game has not taken after a while, lost
+    or missing what it aimed at on a busy machine, is given again, until PATIENCE runs out."""
+    deadline = time.monotonic() + PATIENCE
+    while True:
+        give()
+        if wait_for(lambda: written(game, pattern) >= times, 3.0):
+            return
+        check(time.monotonic() < deadline, f"no {what} in the recording after {PATIENCE:.0f} s: "
+                                           f"{read_part(os.path.dirname(game.last_run))}")
 
 
 def sim_of(args):
@@ -74,28 +90,34 @@ def record_and_replay_in_the_driver(args, work):
             f.write(STORED)
         try:
             fid = start(xs.display, game)
-            time.sleep(0.3)  # the play field mapped and drawn: no click is lost as it comes up
             d = xs.display
-            # A bomb: a click on the plane. Then a double click on it: one bomb at a time, so
-            # this one drops none, but its second press is the plane's double click.
-            click(d, fid, *PLANE)
-            time.sleep(0.3)
-            x(d, "xdotool", "mousemove", "--window", fid, *map(str, PLANE), "click", "--repeat", "2", "--delay",
-              "90", "1")
-            time.sleep(0.3)
-            # A right-button drag down across the field over the ship (1000 wide from 152; its
-            # top comes down from 50, 10 pixels a main tick).
-            cmd = ["xdotool", "mousemove", "--window", fid, "900", "20", "mousedown", "3"]
-            for y in range(60, 760, 40):
-                cmd += ["mousemove", "--window", fid, "900", str(y), "sleep", "0.02"]
-            x(d, *cmd, "mouseup", "3")
+            # Each input is given until the game has written it down. A bomb: a click on the plane.
+            # Then a double click on it: one bomb at a time, so this one drops none, but its second
+            # press is the plane's double click.
+            until_written(game, lambda: click(d, fid, *PLANE), r" down Form1 613 650 1$", "click on the plane")
+            until_written(game, lambda: x(d, "xdotool", "mousemove", "--window", fid, *map(str, PLANE), "click",
+                                          "--repeat", "2", "--delay", "90", "1"),
+                          r" dbldown Form1 613 650$", "double click on the plane")
+            # A right-button drag down across the field over the ship (1000 wide from 152; its top
+            # comes down from 50, 10 pixels a main tick), zigzagging over the fighters' columns
+            # too in case the ship has drifted out of sight. The game takes a move at most every
+            # 50 ms, so the pointer lingers a little at each place.
+            def drag():
+                cmd = ["xdotool", "mousemove", "--window", fid, "900", "20", "mousedown", "3"]
+                for y in range(60, 760, 40):
+                    for px in (1000, 650, 200) if y % 80 else (200, 650, 1000):
+                        cmd += ["mousemove", "--window", fid, str(px), str(y), "sleep", "0.03"]
+                x(d, *cmd, "mouseup", "3")
+            until_written(game, drag, r" move Form1 \d+ \d+ 2$", "right-button drag over a sprite")
             # Steering both ways on the open sea: right, stop, left (the two left presses far
             # enough apart not to make a double click).
-            for button in ("3", "1", "1"):
-                click(d, fid, *SEA, button=button)
-                time.sleep(0.6)
+            until_written(game, lambda: click(d, fid, *SEA, button="3"), r" down Form1 10 700 2$", "right press")
+            until_written(game, lambda: click(d, fid, *SEA, button="1"), r" down Form1 10 700 1$", "left press")
+            time.sleep(0.6)  # past the double-click time, so that the next left press is one of its own
+            until_written(game, lambda: click(d, fid, *SEA, button="1"),
+                          r" (down Form1 10 700 1|dbldown Form1 10 700)$", "second left press", times=2)
             close(args, d, fid)
-            rc = game.wait(5.0)
+            rc = ended(game, "the play field was closed")
             check(rc == 0, f"exit status {rc} after closing the play field: {game.errors()}")
         finally:
             game.stop()
@@ -147,19 +169,10 @@ def recording_ends_with_the_run(args, work):
                 # The press is written down as the game takes it: the signal comes after that. (A
                 # click as the play field is being mapped can be lost: it is given again.)
                 folder = os.path.dirname(game.last_run)
-                for attempt in range(4):
-                    click(xs.display, fid, *SEA, button="3")
-                    deadline = time.monotonic() + 2
-                    while time.monotonic() < deadline:
-                        if any(" down Form1 10 700 2" in l for l in read_part(folder)):
-                            break
-                        time.sleep(0.05)
-                    else:
-                        check(attempt < 3, f"the press on the sea is not in the recording so far: {read_part(folder)}")
-                        continue
-                    break
+                until_written(game, lambda: click(xs.display, fid, *SEA, button="3"), r" down Form1 10 700 2$",
+                              "press on the sea")
                 game.proc.send_signal(sig)
-                rc = game.wait(5)
+                rc = ended(game, sig.name)
                 parts = [n for n in os.listdir(folder) if n.startswith(".last-run.script.tmp-")]
                 if sig == signal.SIGKILL:
                     check(not os.path.exists(game.last_run), "a killed run's recording was put in place")
@@ -184,25 +197,30 @@ def keys_and_pause_play_again_exactly(args, work):
     P pauses for a second and a click on the paused field resumes (neither is the game's input:
     the recording has no line for them, and no time passes for it), then a close; the driver plays
     the recording again to its end line."""
-    from shell_e2e import desktop
+    from shell_e2e import DIM_SEA, desktop
     mine = os.path.join(work, "keys.script")
     with desktop(work) as xs:
         game = Game(args.tarvik, os.path.join(work, "run"), xs.display, args=["--record", mine])
         try:
-            wid, _, _ = wait_window(xs.display, "TARVIK", game)
-            e2e.press(xs.display, wid, "Return")
-            fid, _, _ = wait_window(xs.display, "Form1", game, timeout=5)
-            time.sleep(0.5)
-            click(xs.display, fid, *SEA, button="3")
-            time.sleep(0.5)
-            began = time.monotonic()
+            fid = e2e.start_play(xs.display, game, key="Return")
+
+            def dimmed(yes):
+                shot = e2e.screenshot(xs.display, fid)
+                return (e2e.count(shot, DIM_SEA) > 1280 * 768 // 4) == yes
+            sea_sent = time.monotonic()
+            until_written(game, lambda: click(xs.display, fid, *SEA, button="3"), r" down Form1 10 700 2$",
+                          "right press")
             e2e.press(xs.display, fid, "p")
-            time.sleep(1.5)
+            check(wait_for(lambda: dimmed(True)), "P did not pause")
+            paused_seen = time.monotonic()
+            time.sleep(1.5)  # paused this long at least: none of it may count
+            resume_sent = time.monotonic()
             click(xs.display, fid, 700, 300)  # resumes, and goes no further
-            paused_for = time.monotonic() - began
-            time.sleep(0.5)
+            check(wait_for(lambda: dimmed(False)), "a click did not resume")
             close(args, xs.display, fid)
-            check(game.wait(5.0) == 0, f"no clean exit: {game.errors()}")
+            check(wait_for(lambda: written(game, r" close Form1$")), "the close is not in the recording")
+            close_seen = time.monotonic()
+            check(ended(game, "the play field was closed") == 0, f"no clean exit: {game.errors()}")
         finally:
             game.stop()
     with open(mine) as f:
@@ -212,8 +230,12 @@ def keys_and_pause_play_again_exactly(args, work):
     check(not any(" 700 300 " in l for l in lines), f"the click that resumed play is in the recording: {lines}")
     sea = [int(l.split()[0]) for l in lines if " down Form1 10 700 2" in l]
     close_at = int(lines[-1].split()[0])
-    check(sea and close_at - sea[0] < 1000 * (paused_for - 0.8) + 1100,
-          f"the pause counts in the game's time: press at {sea}, close at {close_at}, paused {paused_for:.1f} s")
+    # From the press to the close the game's clock can have run no longer than the wall clock
+    # less the time it was surely paused (a little is allowed for the clock's whole milliseconds).
+    most = 1000 * ((close_seen - sea_sent) - (resume_sent - paused_seen)) + 100
+    check(sea and close_at - sea[0] < most,
+          f"the pause counts in the game's time: press at {sea}, close at {close_at}, at most {most:.0f} ms "
+          f"of the {1000 * (close_seen - sea_sent):.0f} ms between them not paused")
     end, differences = replay_in_driver(sim_of(args), args.assets, mine)
     check(end["ended"] is True, "the end line does not say the run ended")
     check(not differences, "the driver's replay differs from the end line:\n  " + "\n  ".join(differences))
@@ -238,27 +260,31 @@ def replay_in_the_windows(args, work):
         case = os.path.join(work, "a")
         game = Game(args.tarvik, case, xs.display, args=["--replay", short])
         try:
-            fid, _, _ = wait_window(xs.display, "Form1", game, timeout=10)
+            fid, _, _ = wait_window(xs.display, "Form1", game)
             # The player steers left and closes nothing: the replay does not notice.
             click(xs.display, fid, *SEA, button="1")
-            rc = game.wait(10)
+            rc = ended(game, "the recorded close")
             check(rc == 0, f"the replay did not end by itself with status 0 ({rc}): {game.errors()}")
             check(not os.path.exists(case + "/data"), "a replay made the data folder")
         finally:
             game.stop()
 
-        # Twice as long a game at four times the speed is over sooner than at real time.
+        # Twice as long a game at four times the speed is over sooner than at real time: from the
+        # play field coming up (Start is pressed at 0.3 s) to its close at 8 s, 7.7 s of game take
+        # under 2 s, against 7.7 s at the game's own pace.
         long = os.path.join(work, "long.script")
         with open(long, "w") as f:
             f.write(RECORDED.format(close="8000 close Form1"))
         case = os.path.join(work, "b")
-        began = time.monotonic()
         game = Game(args.tarvik, case, xs.display, args=["--replay", long, "--speed", "4"])
         try:
-            rc = game.wait(30)
+            fid, _, _ = wait_window(xs.display, "Form1", game)
+            began = time.monotonic()
+            check(wait_for(lambda: not e2e.viewable(xs.display, fid)), "the play field stayed up at speed 4")
             took = time.monotonic() - began
+            rc = ended(game, "the recorded close at speed 4")
             check(rc == 0, f"status {rc} at speed 4: {game.errors()}")
-            check(took < 6.0, f"8 s of game at speed 4 took {took:.1f} s")
+            check(took < 5.0, f"7.7 s of game at speed 4 took {took:.1f} s")
         finally:
             game.stop()
 
@@ -275,12 +301,17 @@ def replay_in_the_windows(args, work):
             before = listing(case)
             game = Game(args.tarvik, case, xs.display, args=["--replay", "last"])
             try:
-                fid, _, _ = wait_window(xs.display, "Form1", game, timeout=10)
-                if how == "Escape":
-                    x(xs.display, "xdotool", "key", "--window", fid, "Escape")
-                else:
-                    close(args, xs.display, fid)
-                rc = game.wait(5)
+                fid, _, _ = wait_window(xs.display, "Form1", game)
+                # Given again while the replay goes on (its own close comes only at 60 s).
+                deadline = time.monotonic() + PATIENCE
+                while True:
+                    if how == "Escape":
+                        e2e.x(xs.display, "xdotool", "key", "--window", fid, "Escape", check_rc=False)
+                    else:
+                        e2e.x(xs.display, args.xclose, fid, check_rc=False)
+                    if game.wait(3.0) is not None or time.monotonic() > deadline:
+                        break
+                rc = ended(game, how)
                 check(rc == 0, f"a replay ended by {how}: status {rc}: {game.errors()}")
                 after = listing(case)
                 after.pop("stderr.txt", None)
@@ -310,7 +341,7 @@ def replay_refuses_bad_recordings(args, work):
             before = listing(data)
             game = Game(args.tarvik, os.path.join(work, what), xs.display, args=["--replay", which])
             try:
-                rc = game.wait(10)
+                rc = ended(game, f"a {what} recording")
                 err = game.errors()
                 check(rc == 2, f"{what}: status {rc}, not 2: {err}")
                 check(words in err and err.startswith("tarvik: cannot replay ") and err.count("\n") == 1,

@@ -17,7 +17,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
-from e2e import (SEA, Failure, Game, WindowManager, Xvfb, check, click, close, count, find_window,  # noqa: E402
+from e2e import (PATIENCE, SEA, Game, WindowManager, Xvfb, check, click, close, count, ended,  # noqa: E402
                  press, screenshot, wait_window, x)
 from play_e2e import plane_centre  # noqa: E402
 
@@ -47,17 +47,8 @@ def desktop(work):
 def start_play(xs, game):
     """A click on Start. A window manager that has just mapped a window and is handing it the
     focus may take a click for itself (openbox, now and then, on a busy machine): the click
-    waits for the window to be active, and is made once more if play does not come up."""
-    wid, _, _ = wait_window(xs.display, "TARVIK", game)
-    x(xs.display, "xdotool", "windowactivate", "--sync", wid)
-    for attempt in (1, 2):
-        click(xs.display, wid, *START)
-        try:
-            fid, _, _ = wait_window(xs.display, "Form1", game, timeout=3 if attempt == 1 else 10)
-            return fid
-        except Failure:
-            if attempt == 2 or find_window(xs.display, "TARVIK") is None:
-                raise
+    waits for the window to be active, and is made again while play does not come up."""
+    return e2e.start_play(xs.display, game, activate=True)
 
 
 def stored_score(game):
@@ -65,18 +56,17 @@ def stored_score(game):
         return int(f.read().split("KEY=")[1])
 
 
-def wait_for(what, probe, timeout=5.0):
+def wait_for(what, probe, timeout=PATIENCE):
     """What `probe` gives once it gives something, or a false value after `timeout` seconds. A
     window not yet back on the screen cannot be looked at: that counts as nothing yet."""
-    deadline = time.monotonic() + timeout
-    while True:
-        try:
-            got = probe()
-        except Failure:
-            got = None
-        if got or time.monotonic() > deadline:
-            return got
-        time.sleep(0.05)
+    return e2e.wait_for(probe, timeout)
+
+
+def saved_at(game):
+    """When the best score's file is first seen (a game on a fresh data folder writes it as its
+    play field closes): the moment the score is fixed, at the latest."""
+    check(e2e.wait_for(lambda: os.path.exists(game.hiscore_file)), "no best score written at the close")
+    return time.monotonic()
 
 
 def keys_on_the_title(args, work):
@@ -85,37 +75,42 @@ def keys_on_the_title(args, work):
         for n, key in enumerate(("Return", "space")):
             game = Game(args.tarvik, os.path.join(work, key), xs.display)
             try:
-                wid, _, _ = wait_window(xs.display, "TARVIK", game)
-                press(xs.display, wid, key)
-                fid, w, h = wait_window(xs.display, "Form1", game, timeout=5)
+                fid = e2e.start_play(xs.display, game, key=key)
+                _, w, h = wait_window(xs.display, "Form1", game)
                 check((w, h) == (1280, 768), f"{key}: play field is {w} x {h}")
-                check(find_window(xs.display, "TARVIK") is None, f"{key}: the title is still up")
+                check(e2e.find_window(xs.display, "TARVIK") is None, f"{key}: the title is still up")
                 close(args, xs.display, fid)
-                check(game.wait(2.0) == 0, f"{key}: no clean exit: {game.errors()}")
+                check(ended(game, "the play field was closed") == 0, f"{key}: no clean exit: {game.errors()}")
             finally:
                 game.stop()
 
 
 def pause_while_minimised(args, work):
-    """Two seconds of play, three minimised, then back: the game waited meanwhile (the stored
-    score holds about two seconds of ticks, not five), and it still waits, dimmed, until the
-    player resumes."""
+    """Some play (20 points seen on the HUD), three seconds minimised, then back: the game waited
+    meanwhile (the stored score holds no more ticks than the time it was not minimised has), and
+    it still waits, dimmed, until the player resumes."""
     with desktop(work) as xs:
         game = Game(args.tarvik, work, xs.display)
         try:
+            began = time.monotonic()  # before Start: no tick before this
             fid = start_play(xs, game)
-            time.sleep(2.0)
+            e2e.wait_points(xs.display, fid, 20)
             x(xs.display, "xdotool", "windowminimize", "--sync", fid)
+            minimised = time.monotonic()
             time.sleep(3.0)
             x(xs.display, "xdotool", "windowactivate", "--sync", fid)
             dimmed = wait_for("dimmed", lambda: count(screenshot(xs.display, fid), DIM_SEA) > 1280 * 768 // 4)
             time.sleep(1.0)
             close(args, xs.display, fid)
-            check(game.wait(2.0) == 0, f"no clean exit: {game.errors()}")
+            closed = saved_at(game)
+            check(ended(game, "the play field was closed") == 0, f"no clean exit: {game.errors()}")
             score = stored_score(game)
-            print(f"score after 2 s of play, 3 s minimised and 1 s back (paused): {score}")
-            check(score <= 2.9 * TICKS_PER_SECOND, f"the clock ran while minimised: score {score}")
-            check(score >= 1.5 * TICKS_PER_SECOND, f"too few ticks in two seconds of play: score {score}")
+            # Not minimised: from Start to the minimising, and a moment for the game to notice it.
+            played = minimised - began + 0.5
+            print(f"score after 20 points or more of play ({played:.1f} s at most), {closed - minimised:.1f} s "
+                  f"minimised and back (paused): {score}")
+            check(score <= played * TICKS_PER_SECOND + 2, f"the clock ran while minimised: score {score}")
+            check(score >= 20, f"the points seen before minimising were not kept: score {score}")
             check(dimmed, "the play field was not shown dimmed after coming back")
         finally:
             game.stop()
@@ -128,37 +123,50 @@ def pause_and_resume(args, work):
     with desktop(work) as xs:
         game = Game(args.tarvik, work, xs.display)
         try:
+            began = time.monotonic()  # before Start: no tick before this
             fid = start_play(xs, game)
-            time.sleep(1.0)
-            before = plane_centre(screenshot(xs.display, fid))  # it stands: nothing steers it
+            e2e.wait_points(xs.display, fid, 3)
+            before = wait_for("plane", lambda: plane_centre(screenshot(xs.display, fid)))  # nothing steers it
+            check(before, "the plane is not to be seen")
             press(xs.display, fid, "p")
             shot = wait_for("dimmed", lambda: (lambda s: s if count(s, DIM_SEA) > 1280 * 768 // 4 else None)(
                 screenshot(xs.display, fid)))
             check(shot, "P did not dim the play field")
+            paused = [time.monotonic()]  # from here until the resume is given, surely paused
             white = count(shot, (255, 255, 255), (0, 340, 1280, 420))
             check(white > 500, f"no pause line over the field ({white} white pixels)")
             check(count(shot, SEA) == 0, "sea pixels left undimmed")
             time.sleep(2.0)
+            paused[0] = time.monotonic() - paused[0]
             click(xs.display, fid, 10, 700, button=3)  # on the open sea: would steer right
             undimmed = wait_for("resumed", lambda: count(screenshot(xs.display, fid), SEA) > 1280 * 768 // 4)
             check(undimmed, "a click did not resume play")
-            time.sleep(0.6)
-            after = plane_centre(screenshot(xs.display, fid))
-            # A steer moves the plane 30 pixels a tick, several ticks by now; less than one step is
-            # the picture changing under the measure (a crash frame, a fighter passing by).
-            check(abs(after - before) < 25, f"the click that resumed steered the plane: {before:.0f} then {after:.0f}")
+            e2e.wait_points(xs.display, fid, 8)  # ticks enough for a steer to show
+            after = wait_for("plane", lambda: plane_centre(screenshot(xs.display, fid)))
+            check(after, "the plane is not to be seen")
+            # A right steer would have moved the plane 30 pixels a tick to the right, eight ticks by
+            # now. Less than that is the picture changing under the measure (a crash frame, a fighter
+            # passing by) or a crash putting the plane back a little to the left.
+            check(after - before < 60, f"the click that resumed steered the plane: {before:.0f} then {after:.0f}")
             press(xs.display, fid, "Escape")
             check(wait_for("dimmed", lambda: count(screenshot(xs.display, fid), DIM_SEA) > 1280 * 768 // 4),
                   "Esc did not pause")
+            paused.append(time.monotonic())
             time.sleep(1.0)
+            paused[1] = time.monotonic() - paused[1]
             press(xs.display, fid, "p")
             check(wait_for("resumed", lambda: count(screenshot(xs.display, fid), SEA) > 1280 * 768 // 4),
                   "P did not resume")
             close(args, xs.display, fid)
-            check(game.wait(2.0) == 0, f"no clean exit: {game.errors()}")
+            closed = saved_at(game)
+            check(ended(game, "the play field was closed") == 0, f"no clean exit: {game.errors()}")
             score = stored_score(game)
-            print(f"score after about 1.8 s of play and 3 s paused: {score}")
-            check(score <= 3.5 * TICKS_PER_SECOND, f"the clock ran while paused: score {score}")
+            # The game's clock runs no faster than the wall clock; of the time from Start to the
+            # close it can only have counted what was not surely paused.
+            played = closed - began - sum(paused)
+            print(f"score after {closed - began:.1f} s, {sum(paused):.1f} s of them paused: {score}")
+            check(score <= played * TICKS_PER_SECOND + 2, f"the clock ran while paused: score {score}, "
+                                                          f"{played:.1f} s not paused")
         finally:
             game.stop()
 
@@ -194,10 +202,17 @@ def fullscreen_and_size_remembered(args, work):
             x(xs.display, "xdotool", "windowsize", "--sync", fid, "900", "540")
             x(xs.display, "xdotool", "windowmove", "--sync", fid, "150", "90")
             check(wait_for("resized", lambda: geometry(xs.display, fid)[2:] == (900, 540)), "resize did not take")
-            time.sleep(0.3)
-            placed = geometry(xs.display, fid)
+            # Where the window manager has put it once it stays there.
+            placed = [None]
+
+            def settled():
+                now, placed[0] = placed[0], geometry(xs.display, fid)
+                time.sleep(0.1)
+                return now == placed[0]
+            check(wait_for("settled", settled), f"the play field does not stay in place: {placed[0]}")
+            placed = placed[0]
             close(args, xs.display, fid)
-            check(game.wait(2.0) == 0, f"no clean exit: {game.errors()}")
+            check(ended(game, "the play field was closed") == 0, f"no clean exit: {game.errors()}")
             saved = game.settings()
             check(saved.get("window_width") == "900" and saved.get("window_height") == "540"
                   and saved.get("fullscreen") == "0", f"settings hold {saved}")
@@ -207,13 +222,13 @@ def fullscreen_and_size_remembered(args, work):
         game = Game(args.tarvik, work, xs.display)
         try:
             fid = start_play(xs, game)
-            got = geometry(xs.display, fid)
-            check(got == placed, f"the play field came back at {got}, not {placed}")
+            got = wait_for("placed", lambda: geometry(xs.display, fid) == placed)
+            check(got, f"the play field came back at {geometry(xs.display, fid)}, not {placed}")
             press(xs.display, fid, "alt+Return")
             check(wait_for("full", lambda: geometry(xs.display, fid) == (0, 0, 1920, 1080)),
                   "Alt+Enter did not fill the screen")
             close(args, xs.display, fid)
-            check(game.wait(2.0) == 0, f"no clean exit: {game.errors()}")
+            check(ended(game, "the play field was closed") == 0, f"no clean exit: {game.errors()}")
             check(game.settings().get("fullscreen") == "1", f"settings hold {game.settings()}")
         finally:
             game.stop()
@@ -227,7 +242,7 @@ def fullscreen_and_size_remembered(args, work):
             check(wait_for("window", lambda: geometry(xs.display, fid) == placed),
                   f"out of full screen the window is at {geometry(xs.display, fid)}, not {placed}")
             close(args, xs.display, fid)
-            check(game.wait(2.0) == 0, f"no clean exit: {game.errors()}")
+            check(ended(game, "the play field was closed") == 0, f"no clean exit: {game.errors()}")
         finally:
             game.stop()
 
@@ -249,6 +264,17 @@ def size(path):
     return os.path.getsize(path) if os.path.exists(path) else 0
 
 
+def taken(game, muted, mixed_before):
+    """Waits until M has been taken (the settings file says `muted`), then until the sound device
+    has written a quarter of a second more than `mixed_before` bytes, past what it had mixed
+    before; gives the output's size then."""
+    check(wait_for("M taken", lambda: game.settings().get("muted") == muted),
+          f"M was not taken: settings hold {game.settings()}")
+    check(wait_for("output", lambda: size(game.raw) > mixed_before + 44100 * FRAME // 4),
+          "the sound output stopped")
+    return size(game.raw)
+
+
 def mute_remembered(args, work):
     """M silences all sound (SDL's disk audio writes only zeros) while the game plays on; the
     next run starts silent, and M brings the sound back."""
@@ -256,39 +282,39 @@ def mute_remembered(args, work):
         raw = os.path.join(work, "sound.raw")
         disk = {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": raw}
         game = Game(args.tarvik, work, xs.display, disk)
+        game.raw = raw
         try:
             fid = start_play(xs, game)
             check(wait_for("sound", lambda: size(raw) > 44100 * FRAME), "no sound written in play")
             loud, _ = peak(raw, 0)
             check(loud > 2000, f"no sound in play (peak {loud})")
             press(xs.display, fid, "m")
-            time.sleep(0.3)  # what was mixed before the key has been written
+            muted_at = taken(game, "1", size(raw))  # what was mixed before the key has been written
             start = size(raw)
-            time.sleep(1.5)
+            check(wait_for("output", lambda: size(raw) > start + 44100 * FRAME),
+                  f"the output stopped when muted ({size(raw) - start} bytes in {PATIENCE:.0f} s)")
             quiet, n = peak(raw, start)
-            check(n > 44100 * FRAME, f"the output stopped when muted ({n} bytes in 1.5 s)")
-            check(quiet == 0, f"sound while muted (peak {quiet})")
+            check(quiet == 0, f"sound while muted (peak {quiet}; M taken at byte {muted_at}, looked from {start})")
             close(args, xs.display, fid)
-            check(game.wait(2.0) == 0, f"no clean exit: {game.errors()}")
+            check(ended(game, "the play field was closed") == 0, f"no clean exit: {game.errors()}")
             check(game.settings().get("muted") == "1", f"settings hold {game.settings()}")
         finally:
             game.stop()
 
         os.remove(raw)
         game = Game(args.tarvik, work, xs.display, disk)
+        game.raw = raw
         try:
             fid = start_play(xs, game)
             check(wait_for("output", lambda: size(raw) > 44100 * FRAME), "no output written in play")
             quiet, _ = peak(raw, 0)
             check(quiet == 0, f"the next run is not silent (peak {quiet})")
             press(xs.display, fid, "m")
-            time.sleep(0.3)
-            start = size(raw)
-            time.sleep(1.0)
-            loud, _ = peak(raw, start)
-            check(loud > 2000, f"M did not bring the sound back (peak {loud})")
+            start = taken(game, "0", size(raw))
+            check(wait_for("sound", lambda: peak(raw, start)[0] > 2000),
+                  f"M did not bring the sound back (peak {peak(raw, start)[0]})")
             close(args, xs.display, fid)
-            check(game.wait(2.0) == 0, f"no clean exit: {game.errors()}")
+            check(ended(game, "the play field was closed") == 0, f"no clean exit: {game.errors()}")
             check(game.settings().get("muted") == "0", f"settings hold {game.settings()}")
         finally:
             game.stop()
@@ -311,10 +337,9 @@ def windows_grow_on_a_large_screen(args, work):
                       if px[((yy // 2 * 2) * sw + xx // 2 * 2) * 3:((yy // 2 * 2) * sw + xx // 2 * 2) * 3 + 3]
                       != px[(yy * sw + xx) * 3:(yy * sw + xx) * 3 + 3])
             check(odd == 0, f"{odd} sampled pixels differ from their 2 x 2 block")
-            click(xs.display, wid, cx, cy)
-            fid, _, _ = wait_window(xs.display, "Form1", game)
+            fid = e2e.start_play(xs.display, game, at=(cx, cy))
             close(args, xs.display, fid)
-            check(game.wait(2.0) == 0, f"no clean exit: {game.errors()}")
+            check(ended(game, "the play field was closed") == 0, f"no clean exit: {game.errors()}")
         finally:
             game.stop()
 

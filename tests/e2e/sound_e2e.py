@@ -14,7 +14,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
-from e2e import Game, Xvfb, check, click, close, wait_window  # noqa: E402
+from e2e import Game, Xvfb, check, close  # noqa: E402
 
 RATE = 44100
 FRAME = 4            # bytes: two channels of 16 bits
@@ -67,10 +67,8 @@ def engine_drone_has_no_gap(args, work):
         # SDL's disk driver paces itself at the audio rate, as a sound card would.
         game = Game(args.tarvik, work, xs.display, extra_env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": raw})
         try:
-            wid, _, _ = wait_window(xs.display, "TARVIK", game)
-            click(xs.display, wid, 516, 668)  # Start
-            fid, _, _ = wait_window(xs.display, "Form1", game)
-            deadline = time.monotonic() + seconds + 30
+            fid = e2e.start_play(xs.display, game)
+            deadline = time.monotonic() + seconds + e2e.PATIENCE
             while True:
                 a = frames(raw)
                 start = first_sound(a)
@@ -80,7 +78,7 @@ def engine_drone_has_no_gap(args, work):
                 check(game.proc.poll() is None, f"the game ended during play: {game.errors()}")
                 time.sleep(0.5)
             close(args, xs.display, fid)
-            check(game.wait(2.0) == 0, f"no clean exit: {game.errors()}")
+            check(e2e.ended(game, "the play field was closed") == 0, f"no clean exit: {game.errors()}")
         finally:
             game.stop()
     gap, at = longest_silence(a, start, seconds * RATE)

@@ -89,7 +89,12 @@ in_root apt-get update -q >"$work/apt.log" 2>&1 || { tail -n 20 "$work/apt.log";
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
   "/tmp/$(basename "$deb")" xvfb x11-utils >>"$work/apt.log" 2>&1 ||
   { tail -n 30 "$work/apt.log"; fail "apt-get install of the package"; }
-in_root dpkg -s tarvik | grep -q '^Status: install ok installed' || fail "tarvik is not installed"
+in_root dpkg -s tarvik >"$work/status"
+grep -q '^Status: install ok installed' "$work/status" || fail "tarvik is not installed"
+# dpkg shows the long description as the package gives it: one space and text, " ." between
+# paragraphs (deb_control_test.sh checks each line).
+sed -n '/^Description:/,/^[^ ]/p' "$work/status" | grep -q '^ \.$' || fail "no paragraphs in dpkg's description"
+! sed -n '/^Description:/,/^[^ ]/p' "$work/status" | grep -q '^  ' || fail "lines of the description shown unfilled"
 
 echo "== the installed tarvik-sim plays a script from the installed assets"
 printf '0 dump\n500 click Form11 504 650\n2000 dump\n2000 close Form1\n' >"$root/tmp/script.txt"

@@ -1,7 +1,9 @@
-"""Steering by mouse buttons, and the bomb release on the plane."""
+"""Steering by mouse buttons, the bomb release on the plane, and presses at the labels' edges."""
+import os
+import subprocess
 import unittest
 
-from simlib import PLANE, SEA, SHIP, SimCase, play, sprite
+from simlib import ASSETS, PLANE, SEA, SHIP, SIM, START, SimCase, play, sprite
 
 # PlaneDx before -> the event's button code -> PlaneDx after. Codes 0 and 3 only come with
 # pointer moves; a press carries one button.
@@ -91,3 +93,49 @@ class Release(SimCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class LabelSizes(SimCase):
+    """A label is as wide as its text in the HUD's font, from the game's own metrics of that font,
+    not from whatever font the machine offers: a press just inside a label's edge lands on it, one
+    pixel further out on the sea, where it steers."""
+
+    def test_a_press_just_past_the_score_label_steers(self):
+        # "SCORE: 0" in 36-point bold is 221 x 48 from the label's corner at 16, 16.
+        for x, y, steers in ((236, 30, False), (237, 30, True), (20, 63, False), (20, 64, True)):
+            with self.subTest(x=x, y=y):
+                d = play(events=[(0, f"down Form1 {x} {y} 2")], dumps=[0]).at(0)
+                self.assertEqual(d["labels"]["Label1"], "SCORE: 0")
+                self.assertEqual(d["vars"]["PlaneDx"], 30 if steers else 0)
+
+    def test_the_fonts_of_the_machine_change_no_press(self):
+        # Presses across the right edges of the three labels while their numbers grow: the right
+        # button, a dump, then the left button to stop the plane again if it went to the sea.
+        lines = [START]
+        for k in range(60):
+            t = 40 + 80 * k
+            for left, width in ((16, 221), (408, 221), (736, 291)):
+                x = left + width - 30 + k
+                lines += [f"{t} down Form1 {x} 30 2", f"{t} up Form1 {x} 30 2", f"{t} dump",
+                          f"{t} down Form1 {x} 30 1", f"{t} up Form1 {x} 30 1"]
+        script = "\n".join(lines) + "\n"
+        found = subprocess.run(["fc-list", ":family=IPAGothic", "file"], capture_output=True, text=True).stdout
+        other = found.split(":")[0].strip() if found.strip() else ""
+        if not os.path.isfile(other):
+            self.skipTest("no IPAGothic to offer in place of IPAPGothic")
+        folder = self.tmpdir()
+        os.symlink(other, os.path.join(folder, os.path.basename(other)))
+        conf = os.path.join(folder, "fonts.conf")
+        with open(conf, "w") as f:
+            f.write(f'<?xml version="1.0"?><fontconfig><dir>{folder}</dir>'
+                    f'<cachedir>{folder}/cache</cachedir></fontconfig>\n')
+        outputs = []
+        for env in ({}, {"FONTCONFIG_FILE": conf}):
+            cmd = [SIM] + (["--assets", ASSETS] if ASSETS else []) + ["--data-dir", self.tmpdir()]
+            p = subprocess.run(cmd, input=script, capture_output=True, text=True, timeout=60,
+                               env=dict(os.environ, **env))
+            self.assertEqual(p.returncode, 0, p.stderr)
+            outputs.append(p.stdout)
+        self.assertTrue(outputs[0] == outputs[1], "a press over the HUD lands elsewhere with another font")
+        steers = outputs[0].count('"PlaneDx":30')
+        self.assertTrue(30 < steers < 150, steers)  # the sweep finds the labels and the sea

@@ -54,6 +54,8 @@
       canvas.height = ch;
       for (const p of pictures.values()) p.scaled.clear();
       clips = 0;
+      saved.length = 0;
+      ctxFont = ctxFill = null;  // a canvas sized again starts from the defaults
     }
     // Every picture is drawn at the size it shows (scaled copies are made once): no filtering.
     ctx.imageSmoothingEnabled = false;
@@ -64,17 +66,53 @@
     return changed;
   }
 
+  // Colours and fonts as the canvas takes them, each made once; a text's measures kept by its
+  // font and text (the HUD draws the same few texts over and over).
+  const colours = new Map();
   function colour(rgb, alpha) {
-    const r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
-    return alpha >= 255 ? `rgb(${r},${g},${b})` : `rgba(${r},${g},${b},${alpha / 255})`;
+    const key = rgb * 256 + Math.min(255, alpha);
+    let c = colours.get(key);
+    if (c === undefined) {
+      const r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
+      c = alpha >= 255 ? `rgb(${r},${g},${b})` : `rgba(${r},${g},${b},${alpha / 255})`;
+      colours.set(key, c);
+    }
+    return c;
   }
-  const font = (px, bold) => `${bold ? 'bold ' : ''}${px}px ${FONT}`;
+  const fonts = new Map();
+  function font(px, bold) {
+    const key = bold ? -px : px;
+    let f = fonts.get(key);
+    if (f === undefined) {
+      f = `${bold ? 'bold ' : ''}${px}px ${FONT}`;
+      fonts.set(key, f);
+    }
+    return f;
+  }
   const measurer = document.createElement('canvas').getContext('2d');
+  const measured = new Map();
   function measure(text, px, bold) {
-    measurer.font = font(px, bold);
-    const m = measurer.measureText(text);
-    return { w: Math.ceil(m.width), h: Math.ceil(m.fontBoundingBoxAscent + m.fontBoundingBoxDescent),
-             ascent: m.fontBoundingBoxAscent };
+    const f = font(px, bold);
+    const key = f + '\n' + text;
+    let m = measured.get(key);
+    if (m === undefined) {
+      measurer.font = f;
+      const t = measurer.measureText(text);
+      m = { w: Math.ceil(t.width), h: Math.ceil(t.fontBoundingBoxAscent + t.fontBoundingBoxDescent),
+            ascent: t.fontBoundingBoxAscent };
+      if (measured.size > 512) measured.clear();
+      measured.set(key, m);
+    }
+    return m;
+  }
+  // What the scene's context is set to now, so that nothing is set again unchanged.
+  let ctxFont = null, ctxFill = null;
+  const saved = [];
+  function setFont(f) {
+    if (f !== ctxFont) ctx.font = ctxFont = f;
+  }
+  function setFill(c) {
+    if (c !== ctxFill) ctx.fillStyle = ctxFill = c;
   }
 
   // ---------------------------------------------------------------- sound
@@ -199,6 +237,7 @@
   // ---------------------------------------------------------------- what the game asks of the page
 
   let wakeTimer = null;
+  let shownState = null;
   let busy = 0;  // milliseconds spent in the game's time-outs, for the benchmark
   const page = {
     scene(w, h) {
@@ -207,8 +246,10 @@
       fitScene();
       return { boxW: scene.boxW, boxH: scene.boxH, canvasW: canvas.width, canvasH: canvas.height };
     },
+    // A restore puts the font and the fill back as they were at the save.
     clip(x, y, w, h) {
       ctx.save();
+      saved.push(ctxFont, ctxFill);
       ctx.beginPath();
       ctx.rect(x, y, w, h);
       ctx.clip();
@@ -217,11 +258,13 @@
     unclip() {
       if (clips > 0) {
         ctx.restore();
+        ctxFill = saved.pop();
+        ctxFont = saved.pop();
         --clips;
       }
     },
     fill(x, y, w, h, rgb, alpha) {
-      ctx.fillStyle = colour(rgb, alpha);
+      setFill(colour(rgb, alpha));
       ctx.fillRect(x, y, w, h);
     },
     picture(rgba, w, h) {
@@ -257,9 +300,8 @@
     },
     text(text, x, y, maxW, px, bold, rgb) {
       const m = measure(text, px, bold);
-      ctx.font = font(px, bold);
-      ctx.fillStyle = colour(rgb, 255);
-      ctx.textBaseline = 'alphabetic';
+      setFont(font(px, bold));
+      setFill(colour(rgb, 255));
       if (maxW > 0) ctx.fillText(text, x, y + m.ascent, maxW);
     },
     measure(text, px, bold) {
@@ -277,12 +319,22 @@
         busy += performance.now() - t0;
       }, ms);
     },
+    // Told after every step of the game: the page's own controls change only when it does, so
+    // that play costs no work on the rest of the page.
     state(s) {
+      if (s === shownState) return;
+      shownState = s;
       if (s === 'title' && performance.getEntriesByName('tarvik-title').length === 0) performance.mark('tarvik-title');
       document.body.dataset.state = s;
-      button('pause').textContent = s === 'paused' || s === 'replay-paused' ? 'Resume' : 'Pause';
+      const pauseText = s === 'paused' || s === 'replay-paused' ? 'Resume' : 'Pause';
+      if (button('pause').textContent !== pauseText) button('pause').textContent = pauseText;
     },
     notice(text) { notice(text, false); },
+    // F11 and Alt+Enter: the stage on the whole screen, or back in the page.
+    fullscreen() {
+      if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+      else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+    },
     stopped(text) { notice('TARVIK stopped: ' + text, true); },
     sound,
     load(key) {
@@ -315,6 +367,16 @@
     }
   }
 
+  // The keys the game knows, by the names the desktop gives them (SDL's); null for any other.
+  function keyName(e) {
+    if (e.key === 'Enter') return e.code === 'NumpadEnter' ? 'Keypad Enter' : 'Return';
+    if (e.key === ' ') return 'Space';
+    if (e.key === 'p' || e.key === 'P') return 'P';
+    if (e.key === 'm' || e.key === 'M') return 'M';
+    if (e.key === 'Escape' || e.key === 'Pause' || e.key === 'F11') return e.key;
+    return null;
+  }
+
   function canvasPoint(e) {
     const r = canvas.getBoundingClientRect();
     return { x: e.clientX - r.left, y: e.clientY - r.top, inside: e.clientX >= r.left && e.clientX < r.right &&
@@ -339,16 +401,19 @@
     });
     // The right button steers: no menu over the field.
     canvas.addEventListener('contextmenu', (e) => e.preventDefault());
-    const keys = new Set(['p', 'P', 'Escape', 'Pause', 'm', 'M', 'Enter', ' ']);
     window.addEventListener('keydown', (e) => {
-      if (!keys.has(e.key) || e.ctrlKey || e.altKey || e.metaKey) return;
+      const name = keyName(e);
+      if (name === null) return;
       if (e.target instanceof HTMLSelectElement || e.target instanceof HTMLInputElement) return;
+      if (e.ctrlKey || e.metaKey) return;  // the browser's own shortcuts
       e.preventDefault();
       sound.gestured();
       if (e.repeat) return;
-      withText(game._tarvik_key, e.key, e.timeStamp);
+      withText((p) => game._tarvik_key(p, e.altKey ? 1 : 0, 0, e.timeStamp), name);
     });
     document.addEventListener('visibilitychange', () => game._tarvik_hidden(document.hidden ? 1 : 0));
+    // As the desktop's game window does when another window takes the focus: play waits.
+    window.addEventListener('blur', () => game._tarvik_blurred());
     window.addEventListener('resize', relayout);
 
     const command = (what) => (e) => {

@@ -7,15 +7,15 @@ namespace tk::sdl {
 
 namespace {
 
-SDL_Rect to_sdl(const IRect& r) { return {r.x, r.y, r.w, r.h}; }
+SDL_Rect to_sdl(const host::IRect& r) { return {r.x, r.y, r.w, r.h}; }
 
-IRect bounds_of(const Control& c)
+host::IRect bounds_of(const Control& c)
 {
     const RectF b = c.client_bounds();
-    return covering(b.left, b.top, b.width, b.height);
+    return host::covering(b.left, b.top, b.width, b.height);
 }
 
-void fill(SDL_Surface& s, const IRect& r, Rgb c)
+void fill(SDL_Surface& s, const host::IRect& r, Rgb c)
 {
     const SDL_Rect sr = to_sdl(r);
     SDL_FillRect(&s, &sr, SDL_MapRGB(s.format, c.r, c.g, c.b));
@@ -93,9 +93,9 @@ SDL_Surface* Compositor::text(const Control& owner, const FontSpec& font, const 
     return raw;
 }
 
-void Compositor::paint(const Form& form, SDL_Surface& target, const IRect& r)
+void Compositor::paint(const Form& form, SDL_Surface& target, const host::IRect& r)
 {
-    const IRect clip = intersect(r, {0, 0, target.w, target.h});
+    const host::IRect clip = host::intersect(r, {0, 0, target.w, target.h});
     if (clip.empty()) return;
     const SDL_Rect sr = to_sdl(clip);
     SDL_SetClipRect(&target, &sr);
@@ -104,16 +104,17 @@ void Compositor::paint(const Form& form, SDL_Surface& target, const IRect& r)
     SDL_SetClipRect(&target, nullptr);
 }
 
-void Compositor::paint_list(const std::vector<std::unique_ptr<Control>>& list, SDL_Surface& target, const IRect& clip)
+void Compositor::paint_list(const std::vector<std::unique_ptr<Control>>& list, SDL_Surface& target,
+                            const host::IRect& clip)
 {
     for (const auto& c : list)
         if (c->visible()) paint_control(*c, target, clip);
 }
 
-void Compositor::paint_control(const Control& c, SDL_Surface& target, const IRect& clip)
+void Compositor::paint_control(const Control& c, SDL_Surface& target, const host::IRect& clip)
 {
-    const IRect box = bounds_of(c);
-    const IRect here = intersect(box, clip);
+    const host::IRect box = bounds_of(c);
+    const host::IRect here = host::intersect(box, clip);
     if (here.empty()) return;
     SDL_Rect at{box.x, box.y, 0, 0};
 
@@ -149,16 +150,16 @@ void Compositor::paint_control(const Control& c, SDL_Surface& target, const IRec
     }
 }
 
-void Compositor::paint_button(const CommandButton& b, SDL_Surface& target, const IRect& box)
+void Compositor::paint_button(const CommandButton& b, SDL_Surface& target, const host::IRect& box)
 {
     // A classic raised button: light face, a white and grey bevel; sunken while pressed.
     static constexpr Rgb face{212, 208, 200}, light{255, 255, 255}, shadow{128, 128, 128}, dark{64, 64, 64};
     const bool down = b.pressed();
     fill(target, box, face);
     if (box.w >= 4 && box.h >= 4) {
-        const IRect outer = box;
-        const IRect inner{box.x + 1, box.y + 1, box.w - 2, box.h - 2};
-        auto frame = [&](const IRect& r, Rgb tl, Rgb br) {
+        const host::IRect outer = box;
+        const host::IRect inner{box.x + 1, box.y + 1, box.w - 2, box.h - 2};
+        auto frame = [&](const host::IRect& r, Rgb tl, Rgb br) {
             fill(target, {r.x, r.y, r.w, 1}, tl);
             fill(target, {r.x, r.y, 1, r.h}, tl);
             fill(target, {r.x, r.bottom() - 1, r.w, 1}, br);
@@ -175,7 +176,8 @@ void Compositor::paint_button(const CommandButton& b, SDL_Surface& target, const
     if (SDL_Surface* s = text(b, b.font(), b.caption(), {0, 0, 0})) {
         SDL_Rect at{box.x + (box.w - s->w) / 2 + (down ? 1 : 0), box.y + (box.h - s->h) / 2 + (down ? 1 : 0), 0, 0};
         const SDL_Rect old = target.clip_rect;
-        const IRect face_area = intersect({box.x + 2, box.y + 2, box.w - 4, box.h - 4}, {old.x, old.y, old.w, old.h});
+        const host::IRect face_area =
+            host::intersect({box.x + 2, box.y + 2, box.w - 4, box.h - 4}, {old.x, old.y, old.w, old.h});
         const SDL_Rect fa = to_sdl(face_area);
         if (!face_area.empty()) {
             SDL_SetClipRect(&target, &fa);

@@ -7,9 +7,9 @@
 // they show at. Label and button texts are rendered once per text.
 #pragma once
 
+#include "toolkit/host/geometry.h"
 #include "toolkit/model.h"
 #include "toolkit/sdl/fonts.h"
-#include "toolkit/sdl/geometry.h"
 #include "toolkit/sdl/handles.h"
 
 #include <map>
@@ -25,18 +25,24 @@ public:
 
     // Draws the part `r` (client pixels) of `form` into `target`, a surface of the form's
     // client size.
-    void paint(const Form& form, SDL_Surface& target, const IRect& r);
+    void paint(const Form& form, SDL_Surface& target, const host::IRect& r);
 
     // Forgets the texts cached for the controls of a window (not its pictures).
     void forget_texts() { texts_.clear(); }
+    // Forgets every picture and text it holds (the game they belong to is over).
+    void forget_all()
+    {
+        texts_.clear();
+        sprites_.clear();
+    }
 
     // The picture as drawn at w × h; null for an empty picture. Exposed for tests.
     SDL_Surface* sprite(const Picture& p, int w, int h, const SDL_PixelFormat& format);
 
 private:
-    void paint_list(const std::vector<std::unique_ptr<Control>>& list, SDL_Surface& target, const IRect& clip);
-    void paint_control(const Control& c, SDL_Surface& target, const IRect& clip);
-    void paint_button(const CommandButton& b, SDL_Surface& target, const IRect& box);
+    void paint_list(const std::vector<std::unique_ptr<Control>>& list, SDL_Surface& target, const host::IRect& clip);
+    void paint_control(const Control& c, SDL_Surface& target, const host::IRect& clip);
+    void paint_button(const CommandButton& b, SDL_Surface& target, const host::IRect& box);
     SDL_Surface* text(const Control& owner, const FontSpec& font, const std::string& caption, Rgb colour);
 
     FontLibrary& fonts_;

@@ -1,31 +1,41 @@
 #include "toolkit/sdl/keys.h"
 
+#include "toolkit/host/button.h"
+#include "toolkit/sdl/backend.h"
+
 namespace tk::sdl {
 
-KeyAction key_action(const SDL_KeyboardEvent& key)
+host::KeyPress key_press(const SDL_KeyboardEvent& key)
 {
-    if (key.type != SDL_KEYDOWN || key.repeat != 0) return KeyAction::Nothing;
-    const SDL_Keycode sym = key.keysym.sym;
     const Uint16 mod = key.keysym.mod;
-    const bool alt = (mod & KMOD_ALT) != 0;
-    const bool other = (mod & (KMOD_CTRL | KMOD_GUI)) != 0;
-    if (other) return KeyAction::Nothing;  // a desktop's own shortcuts
-    switch (sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-    case SDLK_RETURN2: return alt ? KeyAction::Fullscreen : KeyAction::Enter;
-    case SDLK_F11: return KeyAction::Fullscreen;
-    default: break;
-    }
-    if (alt) return KeyAction::Nothing;
-    switch (sym) {
-    case SDLK_SPACE: return KeyAction::Activate;
-    case SDLK_p:
-    case SDLK_PAUSE:
-    case SDLK_ESCAPE: return KeyAction::Pause;
-    case SDLK_m: return KeyAction::Mute;
-    default: return KeyAction::Nothing;
-    }
+    return {SDL_GetKeyName(key.keysym.sym), (mod & KMOD_ALT) != 0, (mod & (KMOD_CTRL | KMOD_GUI)) != 0};
 }
+
+// ---------------------------------------------------------------- the back end's keys
+
+FormWindow* SdlBackend::key_window(Uint32 window_id) const
+{
+    if (FormWindow* w = find(window_id); w && w->form->visible()) return w;
+    // Without a window manager X may give no window the keyboard focus, and keys come with
+    // no window: they are for the one window up (there is never more than one).
+    FormWindow* only = nullptr;
+    for (const auto& w : windows_) {
+        if (!w->form->visible()) continue;
+        if (only) return nullptr;
+        only = w.get();
+    }
+    return only;
+}
+
+void SdlBackend::handle_key(const SDL_KeyboardEvent& e)
+{
+    // A held key's repeats mean nothing, nor does a key held since before its window appeared.
+    if (e.type != SDL_KEYDOWN || !keys_.acts(e.repeat != 0) || !shell_) return;
+    FormWindow* w = key_window(e.windowID);
+    if (!w) return;
+    shell_->key_pressed(*this, *w->form, key_press(e));
+}
+
+bool SdlBackend::press_button(Form& f) { return host::press_keyboard_button(*app_, f); }
 
 }  // namespace tk::sdl

@@ -1,20 +1,15 @@
-// The keys the player uses around the game (the rules themselves take the mouse only).
-//
-//   Enter, Space      press the window's button (the title's Start); Enter on a window
-//                     without one asks the program (the game-over window: play again)
-//   P, Esc, Pause     pause and resume play
-//   F11, Alt+Enter    full screen on and off (the play field)
-//   M                 sound off and on
+// Keys as the SDL back end tells them to the program around the game (host/keys.h): a press
+// named as SDL names the key, with the modifiers that change its meaning. What each key does
+// is the program's table of key bindings.
 #pragma once
+
+#include "toolkit/host/keys.h"
 
 #include <SDL.h>
 
 namespace tk::sdl {
 
-enum class KeyAction { Nothing, Activate, Enter, Pause, Fullscreen, Mute };
-
-// What a key press means; a held key's repeats mean nothing. `Activate` is Space;
-// `Enter` is Enter or keypad Enter, both of which also press a window's button.
-KeyAction key_action(const SDL_KeyboardEvent& key);
+// The press a key event tells (a press or a repeat: the caller looks at `repeat`).
+host::KeyPress key_press(const SDL_KeyboardEvent& key);
 
 }  // namespace tk::sdl

@@ -13,7 +13,7 @@ std::uint32_t* row_of(SDL_Surface& s, int y)
 }
 
 // Mixes colour `c` over the pixels of `r` with opacity a/255.
-void blend(SDL_Surface& s, const IRect& r, Rgb c, int a)
+void blend(SDL_Surface& s, const host::IRect& r, Rgb c, int a)
 {
     if (r.empty()) return;
     if (a >= 255) {
@@ -41,9 +41,9 @@ void blend(SDL_Surface& s, const IRect& r, Rgb c, int a)
 
 }  // namespace
 
-void dim(SDL_Surface& s, const IRect& r)
+void dim(SDL_Surface& s, const host::IRect& r)
 {
-    const IRect in = intersect(r, {0, 0, s.w, s.h});
+    const host::IRect in = host::intersect(r, {0, 0, s.w, s.h});
     if (in.empty() || s.format->BytesPerPixel != 4) return;
     // Halving every channel: the alpha and padding bits stay as they are.
     const std::uint32_t colour = s.format->Rmask | s.format->Gmask | s.format->Bmask;
@@ -60,7 +60,7 @@ void dim(SDL_Surface& s, const IRect& r)
     if (SDL_MUSTLOCK(&s)) SDL_UnlockSurface(&s);
 }
 
-SDL_Surface* Overlay::text(const OverlayLine& line)
+SDL_Surface* Overlay::text(const host::OverlayLine& line)
 {
     if (line.text.empty()) return nullptr;
     const std::uint32_t rgb =
@@ -75,24 +75,24 @@ SDL_Surface* Overlay::text(const OverlayLine& line)
     return raw;
 }
 
-IRect Overlay::text_box(const OverlayLine& line, int width)
+host::IRect Overlay::text_box(const host::OverlayLine& line, int width)
 {
     SDL_Surface* s = text(line);
     if (!s) return {(width) / 2, line.top, 0, 0};
     return {(width - s->w) / 2, line.top, s->w, s->h};
 }
 
-void Overlay::paint(SDL_Surface& target, const IRect& clip, const OverlayPicture& picture)
+void Overlay::paint(SDL_Surface& target, const host::IRect& clip, const host::OverlayPicture& picture)
 {
-    const IRect area = intersect(clip, {0, 0, target.w, target.h});
+    const host::IRect area = host::intersect(clip, {0, 0, target.w, target.h});
     if (area.empty()) return;
     if (picture.dim) dim(target, area);
-    for (const OverlayBand& b : picture.bands)
-        blend(target, intersect({0, b.top, target.w, b.height}, area), b.colour, std::clamp(b.alpha, 0, 255));
-    for (const OverlayLine& line : picture.lines) {
-        const IRect box = text_box(line, target.w);
+    for (const host::OverlayBand& b : picture.bands)
+        blend(target, host::intersect({0, b.top, target.w, b.height}, area), b.colour, std::clamp(b.alpha, 0, 255));
+    for (const host::OverlayLine& line : picture.lines) {
+        const host::IRect box = text_box(line, target.w);
         SDL_Surface* s = text(line);
-        if (!s || intersect(box, area).empty()) continue;
+        if (!s || host::intersect(box, area).empty()) continue;
         const SDL_Rect old = target.clip_rect;
         const SDL_Rect cr{area.x, area.y, area.w, area.h};
         SDL_SetClipRect(&target, &cr);

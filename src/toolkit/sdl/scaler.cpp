@@ -28,7 +28,7 @@ std::vector<Scaler::Tap> Scaler::taps(int logical, int out)
     return t;
 }
 
-void Scaler::set(const Viewport& v)
+void Scaler::set(const host::Viewport& v)
 {
     v_ = v;
     cols_.clear();
@@ -63,10 +63,10 @@ inline std::uint32_t* row_of(SDL_Surface& s, int y)
 
 }  // namespace
 
-void Scaler::draw(SDL_Surface& src, SDL_Surface& dst, IRect out) const
+void Scaler::draw(SDL_Surface& src, SDL_Surface& dst, host::IRect out) const
 {
-    out = intersect(out, v_.dest);
-    out = intersect(out, {0, 0, dst.w, dst.h});
+    out = host::intersect(out, v_.dest);
+    out = host::intersect(out, {0, 0, dst.w, dst.h});
     if (out.empty()) return;
 
     const bool same32 = src.format->format == dst.format->format && src.format->BytesPerPixel == 4 &&

@@ -3,7 +3,7 @@
 // whichever rectangle it is drawn with, so partial redraws leave no seams.
 #pragma once
 
-#include "toolkit/sdl/geometry.h"
+#include "toolkit/host/geometry.h"
 
 #include <SDL.h>
 
@@ -14,13 +14,13 @@ namespace tk::sdl {
 
 class Scaler {
 public:
-    void set(const Viewport& v);
-    const Viewport& viewport() const { return v_; }
+    void set(const host::Viewport& v);
+    const host::Viewport& viewport() const { return v_; }
 
     // Draws drawable rectangle `out` (clipped to the viewport) of `dst` from `src`,
     // which holds the whole logical picture. Both surfaces are 32 bits per pixel in the
     // same format; otherwise SDL's own blitters are used.
-    void draw(SDL_Surface& src, SDL_Surface& dst, IRect out) const;
+    void draw(SDL_Surface& src, SDL_Surface& dst, host::IRect out) const;
 
 private:
     struct Tap {
@@ -29,7 +29,7 @@ private:
     };
     static std::vector<Tap> taps(int logical, int out);
 
-    Viewport v_;
+    host::Viewport v_;
     std::vector<Tap> cols_, rows_;
 };
 

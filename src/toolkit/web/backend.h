@@ -1,10 +1,11 @@
 // The browser back end of the forms layer: the shown window as the page's one canvas, the
-// mouse over it, the page's clock, and drawing by dirty rectangles.
+// mouse and keys over it, the page's clock, and drawing by dirty rectangles.
 //
-//   tk::Application app;
-//   tk::web::WebBackend backend(app);     // app.set_backend(&backend)
-//   ... build the forms, load the start-up window ...
-//   the page calls mouse(), key_time(), wake(), hidden() as things happen; after each, settle()
+//   tk::web::WebBackend backend;        // for the life of the page
+//   backend.attach(app);                // ... build the forms, load the start-up window ...
+//   the page calls mouse(), key(), hidden(), blurred(), resize() as things happen, and wake()
+//   when the time-out it was asked for comes; after each, settle()
+//   backend.detach(); backend.attach(next_app);   // a new game in the same page
 //
 // Scenes: the window shown last is the scene; the page sizes its canvas to the scene's aspect
 // (the letterbox is the page around it) and the scene is drawn at the canvas's own pixels, so
@@ -12,26 +13,28 @@
 // a press or a move over the canvas at the field pixel under it, a release of a button pressed
 // there wherever it comes, its place clamped to the field.
 //
-// Timing, as on the desktop: everything the model sees happens at a time on the game clock
-// (wall time less the time paused), in whole milliseconds; an input event comes after every
-// tick due by its time stamp; no tick is skipped, and after a stall the clock counts at most
-// max_stall_ms of what the timers fell behind; pointer moves are merged (MoveGate). Between
-// events the page sleeps: one time-out for the next moment something is due, none while
-// paused. Nothing is drawn unless the model reports damage, and then only those rectangles.
+// Timing: the model is driven on the game clock as every host drives it (toolkit/host/driver.h):
+// ticks, stalls, merged pointer moves and a replay's input. Between events the page sleeps: one
+// time-out for the next moment something is due, none while paused. Nothing is drawn unless the
+// model reports damage, and then only those rectangles.
 //
-// Pause (set_paused): only while the game window is the scene; a hidden page holds the clock
-// in every scene. The clock stands, the sound
-// stops where it is, no input reaches the model; a press on the canvas resumes and goes no
-// further, nor does its release.
+// Around the game (toolkit/host/shell.h): a key goes to the program around the game, which asks
+// the back end to press a window's button, pause or go full screen, and says what to draw over
+// a window. The game window (set_game_window) pauses as the desktop's does when it is minimised
+// or loses the focus: when the page is hidden or the browser window loses the focus while it is
+// the scene. The clock stands, the sound stops where it is, no input reaches the model; a press
+// on the canvas resumes and goes no further, nor does its release. A hidden page holds the clock
+// in every scene, until it shows again.
 //
 // A replay (set_input_feed): the model's input comes from the feed at its times, the recorded
 // pointer shown as an arrow; the player's mouse reaches nothing but a press that resumes.
 #pragma once
 
+#include "toolkit/host/driver.h"
+#include "toolkit/host/geometry.h"
+#include "toolkit/host/replay_pointer.h"
+#include "toolkit/host/shell.h"
 #include "toolkit/model.h"
-#include "toolkit/sdl/game_clock.h"
-#include "toolkit/sdl/geometry.h"
-#include "toolkit/sdl/move_gate.h"
 
 #include <cstdint>
 #include <map>
@@ -42,60 +45,27 @@
 
 namespace tk::web {
 
-// A stall counts up to this much of game time; the rest is not counted (as on the desktop).
-inline constexpr std::int64_t max_stall_ms = 250;
-// Pointer moves reach the model at most this often (as on the desktop).
-inline constexpr std::int64_t move_interval_ms = 50;
-// A second left press within this time and distance (page pixels) of the first is a double click.
+// A second left press within this time and distance (page pixels) of the first is a double
+// click, as SDL tells one on the desktop.
 inline constexpr double double_click_ms = 500;
 inline constexpr double double_click_px = 32;
-
-// Input from elsewhere than the player: a recorded run played again.
-class InputFeed {
-public:
-    virtual ~InputFeed() = default;
-    // Game time of the next input; nullopt when none is left.
-    virtual std::optional<std::int64_t> next_at() const = 0;
-    // Gives the model that input: the clock stands at its time, every tick due by then has run.
-    virtual void give_next() = 0;
-};
-
-// What is drawn over a window besides its controls (none of it is a control).
-struct OverlayBand {
-    int top = 0, height = 0;  // field pixels, the whole width
-    Rgb colour;
-    int alpha = 255;
-};
-struct OverlayLine {
-    std::string text;
-    FontSpec font;
-    Rgb colour;
-    int top = 0;  // centred across the window
-};
-struct OverlayPicture {
-    bool dim = false;  // the field darkened to half
-    std::vector<OverlayBand> bands;
-    std::vector<OverlayLine> lines;
-    bool empty() const { return !dim && bands.empty() && lines.empty(); }
-};
-
-// The program around the game.
-class Shell {
-public:
-    virtual ~Shell() = default;
-    virtual void pause_changed(bool /*paused*/) {}
-    virtual OverlayPicture overlay(const Form& /*window*/, bool /*paused*/) { return {}; }
-};
 
 // The pixel size of a font on the page: its points at 96 dpi.
 int font_px(const FontSpec& font);
 
-class WebBackend : public Backend {
+class WebBackend : public Backend, public host::Host {
 public:
-    explicit WebBackend(Application& app);
+    WebBackend();
     ~WebBackend() override;
     WebBackend(const WebBackend&) = delete;
     WebBackend& operator=(const WebBackend&) = delete;
+
+    // From here on the model is `app`, a new game: its game clock starts at 0 now. No replay, no
+    // pause; set the game window and the shell again.
+    void attach(Application& app);
+    // The model is going: the back end lets go of its forms and drives nothing until attach().
+    void detach();
+    bool attached() const { return app_ != nullptr; }
 
     void form_shown(Form& f) override;
     void form_hidden(Form& f) override;
@@ -109,39 +79,37 @@ public:
     // `button`: 0 left, 1 middle, 2 right (the page's numbering); `held`: the page's mask of
     // the buttons held (1 left, 2 right, 4 middle).
     void mouse(Mouse kind, int button, int held, double x, double y, double stamp);
-    // A key event at `stamp`: the model brought up to its time first. False when the program
-    // has ended meanwhile.
-    bool key_time(double stamp);
-    // The time-out the page was asked for came.
-    void wake();
-    // The page is hidden (another tab, a minimised browser) or shown again. While it is hidden
-    // the game clock stands; the game window pauses, and stays paused until the player resumes.
+    // A key went down (not a repeat), named as SDL names it (toolkit/host/keys.h): the model is
+    // brought up to its time, then the program around the game hears of it.
+    void key(const host::KeyPress& key, double stamp);
+    // The page is hidden (another tab, a minimised browser) or shown again.
     void hidden(bool on);
+    // The browser window lost the focus.
+    void blurred();
     // The canvas's box in page pixels and its backing store in canvas pixels.
     void resize(double box_w, double box_h, int canvas_w, int canvas_h);
 
     // Brings the model up to the clock, draws what changed and asks for the next wake-up.
     void settle();
 
-    // Milliseconds on the game clock (see above), times a replay's speed.
-    std::int64_t clock() const;
+    // Milliseconds on the game clock, times a replay's speed.
+    std::int64_t clock() const { return driver_.clock(); }
 
-    bool paused() const { return paused_; }
-    // Pauses or resumes play; pausing does nothing unless the game window is the scene.
-    void set_paused(bool on);
-
-    void set_shell(Shell* s) { shell_ = s; }
+    void set_shell(host::Shell* s) { shell_ = s; }
     // The window of the game itself: the one that pauses.
     void set_game_window(Form& f) { game_form_ = &f; }
 
-    // A window's button pressed from the keyboard, as a click in its middle.
-    void press_button(Form& f, CommandButton& b);
-
     // From here on the model's input comes from `feed` (not owned), at `speed` times real time.
-    void set_input_feed(InputFeed* feed, int speed = 1);
-    bool replaying() const { return feed_ != nullptr; }
-    // Draws a small arrow at field point x, y of window `f` (a replay's pointer).
-    void show_pointer(Form& f, int x, int y);
+    void set_input_feed(host::InputFeed* feed, int speed = 1) { driver_.set_input_feed(feed, speed); }
+    // Where a replay's pointer is drawn.
+    host::ReplayPointer& replay_pointer() { return pointer_; }
+
+    // What the program around the game may ask (toolkit/host/shell.h).
+    bool paused() const override { return paused_; }
+    void set_paused(bool on) override;
+    void toggle_fullscreen(Form& window) override;
+    bool press_button(Form& window) override;
+    bool replaying() const override { return driver_.feed() != nullptr; }
 
     // For benchmarks and tests: what has been drawn so far.
     struct Stats {
@@ -152,49 +120,37 @@ public:
     const Stats& stats() const { return stats_; }
 
 private:
-    std::uint64_t wall() const;
-    std::int64_t game_time(std::uint64_t wall) const;
-    void drop_stall(std::uint64_t wall);
-    bool catch_up_to_event(double stamp, bool is_move);
-    void catch_up();
-    void pass_held_move_due_by(std::int64_t t);
-    void pass_move(const sdl::MoveGate::Move& m);
-    std::optional<sdl::PointF> field_point(double x, double y, bool clamp) const;
+    std::optional<host::PointF> field_point(double x, double y, bool clamp) const;
+    void before_input(double stamp, bool is_move);
     void show_scene(Form& f);
     void when_no_window_left();
     void schedule();
     void hold_clock();
 
     // Drawing.
-    struct Scale {
-        double x = 1, y = 1;
-    };
     void redraw();
-    void draw(const sdl::IRect& r, bool paused_here, const OverlayPicture& over);
-    void draw_list(const std::vector<std::unique_ptr<Control>>& list, const sdl::IRect& near);
-    void draw_control(const Control& c, const sdl::IRect& near);
-    void draw_button(const CommandButton& b, const sdl::IRect& box);
-    void draw_overlay(const OverlayPicture& over, const sdl::IRect& near);
+    void draw(const host::IRect& r, const host::OverlayPicture& over);
+    void draw_list(const std::vector<std::unique_ptr<Control>>& list, const host::IRect& near);
+    void draw_control(const Control& c, const host::IRect& near);
+    void draw_button(const CommandButton& b, const host::IRect& box);
+    void draw_overlay(const host::OverlayPicture& over);
     void draw_pointer();
-    sdl::IRect to_canvas(const RectF& r) const;  // where a field rectangle is drawn
-    void clip_to(const sdl::IRect& canvas_rect);
+    host::IRect to_canvas(const RectF& r) const;  // where a field rectangle is drawn
     int picture_id(const Picture& p);
 
-    Application& app_;
+    Application* app_ = nullptr;
+    host::Driver driver_;
     Form* scene_ = nullptr;
     Form* game_form_ = nullptr;
-    Shell* shell_ = nullptr;
-    sdl::GameClock clock_;
-    bool paused_ = false;  // by the player, or by hiding the page during play
+    host::Shell* shell_ = nullptr;
+    host::ReplayPointer pointer_;
+    bool paused_ = false;  // by the player, or by the page losing the player during play
     bool hidden_ = false;  // the page is hidden
-    int speed_ = 1;
-    sdl::MoveGate moves_{move_interval_ms};
-    InputFeed* feed_ = nullptr;
 
     // The canvas.
     double box_w_ = 0, box_h_ = 0;
     int canvas_w_ = 0, canvas_h_ = 0;
-    Scale scale_;
+    double scale_x_ = 1, scale_y_ = 1;
     bool whole_ = true;  // the next drawing is of the whole scene
 
     // Buttons pressed over the canvas (page mask), and those whose press resumed play.
@@ -204,17 +160,16 @@ private:
     double last_left_at_ = -1e9, last_left_x_ = 0, last_left_y_ = 0;
     int clicks_ = 0;
 
-    struct Pointer {
-        Form* form = nullptr;
-        int x = 0, y = 0;
-    } pointer_;
-
-    // Pictures given to the page, by the pixels they came from (kept alive so the key stays unique).
+    // Pictures given to the page, by the pixels they came from (kept alive so the key stays
+    // unique): the same picture files serve every game of the page.
     struct PageImage {
         std::shared_ptr<const Bitmap> keep;
         int id = 0;
     };
     std::map<const Bitmap*, PageImage> images_;
+    // Buffers drawing reuses from one pass to the next.
+    std::vector<RectF> damage_;
+    std::vector<host::IRect> rects_;
     Stats stats_;
 };
 

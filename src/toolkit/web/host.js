@@ -34,6 +34,7 @@ mergeInto(LibraryManager.library, {
     HEAP32[outW >> 2] = m.w;
     HEAP32[outH >> 2] = m.h;
   },
+  tarvik_page_fullscreen: function () { Module.page.fullscreen(); },
   tarvik_page_now: function () { return performance.now(); },
   tarvik_page_wake_in: function (ms) { Module.page.wakeIn(ms); },
   tarvik_page_state: function (s) { Module.page.state(UTF8ToString(s)); },

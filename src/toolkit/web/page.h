@@ -27,6 +27,9 @@ void tarvik_page_text(const char* text, int x, int y, int max_w, int px, int bol
 // Width and height of a line of text in that font, in pixels at `px`.
 void tarvik_page_measure(const char* text, int px, int bold, int* out_w, int* out_h);
 
+// The scene on the whole screen, or back in the page.
+void tarvik_page_fullscreen();
+
 // ---- time
 double tarvik_page_now();                 // milliseconds, the clock event time stamps are on
 void tarvik_page_wake_in(double ms);      // one call of tarvik_wake after `ms`; < 0: none

@@ -64,6 +64,11 @@ TEST(CommandLine, RecordingsAndReplays)
          nullptr,
          1},
         {{"--replay", "a", "--replay", "b"}, "option '--replay' is given twice", nullptr, nullptr, 1},
+        {{"--record", "a", "--record=a"}, "option '--record' is given twice", nullptr, nullptr, 1},
+        // Which speed would count? Neither: a repeated option is refused, agreeing or not.
+        {{"--replay", "x", "--speed", "2", "--speed", "4"}, "option '--speed' is given twice", nullptr, nullptr, 1},
+        {{"--speed=2", "--replay=x", "--speed=2"}, "option '--speed' is given twice", nullptr, nullptr, 1},
+        {{"--help", "--help"}, "option '--help' is given twice", nullptr, nullptr, 1},
     };
     for (const Case& c : cases) {
         const auto p = parse(c.args);

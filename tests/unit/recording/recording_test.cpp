@@ -1,5 +1,6 @@
 // A run written down and read back: the script lines, the header and the end line, a whole
-// run on the model played again to the same state, the kept best run, and a replay's bad files.
+// run on the model played again to the same state, recordings of any size played and kept, the
+// kept best run, a replay's bad files and the files --record may name.
 #include "app/recording.h"
 #include "app/replay.h"
 #include "app/run_plan.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +20,15 @@ namespace {
 using svc_test::read_file;
 using svc_test::TempDir;
 using svc_test::write_file;
+
+// Every line a recording plays, read as a replay reads them.
+std::vector<app::ScriptLine> lines_of(app::Recording& r)
+{
+    std::vector<app::ScriptLine> out;
+    for (; r.peek(); r.pop()) out.push_back(*r.peek());
+    EXPECT_FALSE(r.failure()) << *r.failure();
+    return out;
+}
 
 // ---------------------------------------------------------------- lines
 
@@ -46,9 +57,8 @@ TEST(RecordingLines, TheHeaderSaysWhatWroteItWhenAndTheBestScoreReadAtLoad)
               "# written by: tarvik 9.9\n"
               "# date: 1971-01-01T00:00:00Z\n"
               "# best score at load: -5\n");
-    std::string why;
-    const auto r = app::parse_recording(h + "5 close Form11\n", why);
-    ASSERT_TRUE(r) << why;
+    const auto r = app::Recording::from_text(h + "5 close Form11\n");
+    ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(r->best_at_load, -5);
     EXPECT_FALSE(r->end);
 }
@@ -57,24 +67,26 @@ TEST(RecordingLines, TheHeaderSaysWhatWroteItWhenAndTheBestScoreReadAtLoad)
 
 TEST(ReadingRecordings, AValidScriptWithItsHeaderAndEnd)
 {
-    std::string why;
-    const auto r = app::parse_recording(
+    auto r = app::Recording::from_text(
         "# best score at load: 120\n"
         "10 down Form11 516 668 1\n"
         "20 up Form11 516 668 1\n"
         "30 dbldown Form1 600 600\n"
-        "# end {\"t\":4000,\"vars\":{}}\n",
-        why);
-    ASSERT_TRUE(r) << why;
+        "# end {\"t\":4000,\"vars\":{}}\n");
+    ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(r->best_at_load, 120);
     EXPECT_EQ(r->end, 4000);
-    ASSERT_EQ(r->lines.size(), 3u);
-    EXPECT_EQ(r->lines[2].verb, app::Verb::DblDown);
-    EXPECT_EQ(r->lines[2].line, 4);
+    EXPECT_EQ(r->end_at(), 4000);
+    const auto lines = lines_of(*r);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2].verb, app::Verb::DblDown);
+    EXPECT_EQ(lines[2].line, 4);
 
-    const auto plain = app::parse_recording("0 click Form11 516 668\n", why);
-    ASSERT_TRUE(plain) << "a script written by hand plays too: " << why;
+    auto plain = app::Recording::from_text("0 click Form11 516 668\n7 dump");
+    ASSERT_TRUE(plain) << "a script written by hand plays too: " << plain.error();
     EXPECT_EQ(plain->best_at_load, 0);
+    EXPECT_EQ(plain->end_at(), 7) << "without an end line, the last line's time";
+    EXPECT_EQ(lines_of(*plain).size(), 2u);
 }
 
 TEST(ReadingRecordings, DamagedOnesAreRefusedWithTheLineThatSaysWhy)
@@ -98,15 +110,22 @@ TEST(ReadingRecordings, DamagedOnesAreRefusedWithTheLineThatSaysWhy)
          "ELF\x01\x01\x01\0\0\0",
          "line 1: "},
     };
+    TempDir dir;
     for (const Case& c : cases) {
-        std::string why;
-        EXPECT_FALSE(app::parse_recording(c.text, why)) << c.text;
-        EXPECT_EQ(why.rfind(c.why, 0), 0u) << c.text << " -> " << why;
+        const auto r = app::Recording::from_text(c.text);
+        ASSERT_FALSE(r) << c.text;
+        EXPECT_EQ(r.error().rfind(c.why, 0), 0u) << c.text << " -> " << r.error();
+        // The same from a file, the file named first.
+        write_file(dir / "r.script", c.text);
+        const auto f = app::Recording::open(dir / "r.script");
+        ASSERT_FALSE(f) << c.text;
+        EXPECT_EQ(f.error(), (dir / "r.script").string() + ": " + r.error());
     }
-    std::string why;
     const std::string long_line = "10 close Form1 " + std::string(5000, ' ') + "\n";
-    EXPECT_FALSE(app::parse_recording(long_line, why));
-    EXPECT_EQ(why, "line 1: the line is longer than 4096 bytes");
+    EXPECT_EQ(app::Recording::from_text(long_line).error(), "line 1: the line is longer than 4096 bytes");
+    write_file(dir / "r.script", "# h\n" + long_line);
+    EXPECT_EQ(app::Recording::open(dir / "r.script").error(),
+              (dir / "r.script").string() + ": line 2: the line is longer than 4096 bytes");
 }
 
 // ---------------------------------------------------------------- a whole run, played again
@@ -156,10 +175,9 @@ TEST(RecordedRun, PlaysAgainToTheEndLinesState)
         Headless run(best);
         app::NotedMedia media(quiet, run.app);
         app::RunRecorder recorder(run.app, run.game, best, media);
-        std::string why;
-        auto file = svc::GrowingFile::create(dir / "run.script", why);
-        ASSERT_TRUE(file) << why;
-        recorder.add_file(std::move(file));
+        auto file = svc::GrowingFile::create(dir / "run.script");
+        ASSERT_TRUE(file) << file.error();
+        recorder.add_file(std::move(*file));
         run.game.start();
         recorder.start();
         screens::Screens& s = run.game.screens;
@@ -187,13 +205,12 @@ TEST(RecordedRun, PlaysAgainToTheEndLinesState)
         }
         ASSERT_TRUE(run.app.ended());
         recorded_state = run.state();
-        EXPECT_EQ(recorder.finish(), std::vector<std::filesystem::path>{dir / "run.script"});
+        EXPECT_EQ(recorder.finish(), std::vector<std::string>{(dir / "run.script").string()});
         EXPECT_EQ(best.writes.size(), 1u);
     }
 
-    std::string why;
-    const auto rec = app::read_recording(dir / "run.script", why);
-    ASSERT_TRUE(rec) << why;
+    auto rec = app::Recording::open(dir / "run.script");
+    ASSERT_TRUE(rec) << rec.error();
     EXPECT_EQ(rec->best_at_load, 35);
     EXPECT_EQ(rec->end, 5000);
     const std::string text = *read_file(dir / "run.script");
@@ -206,7 +223,7 @@ TEST(RecordedRun, PlaysAgainToTheEndLinesState)
     app::RecordedBestScore replay_best(rec->best_at_load);
     Headless again(replay_best);
     again.game.start();
-    for (const app::ScriptLine& l : rec->lines) {
+    for (const app::ScriptLine& l : lines_of(*rec)) {
         again.app.advance_to(l.t);
         app::give_input(again.app, again.game.screens, l);
     }
@@ -232,7 +249,9 @@ TEST(KeptRecordings, TheLastRunBecomesTheBestRunOnlyWhenItSetTheStoredBest)
         TempDir dir;
         write_file(dir / "last-run.script", "10 close Form11\n");
         write_file(dir / "best-run.script", "old best\n");
-        EXPECT_EQ(app::keep_if_best(dir.path(), c.loaded, c.run_best, c.stored_now), c.kept);
+        const auto kept = app::keep_if_best(dir.path(), c.loaded, c.run_best, c.stored_now);
+        ASSERT_TRUE(kept) << kept.error();
+        EXPECT_EQ(*kept, c.kept);
         EXPECT_EQ(read_file(dir / "best-run.script"), c.kept ? "10 close Form11\n" : "old best\n");
         EXPECT_EQ(dir.names(), (std::vector<std::string>{"best-run.script", "last-run.script"}));
     }
@@ -289,6 +308,107 @@ TEST(RunPlan, AReplayOfAMissingOrDamagedRecordingEndsWith2AndWritesNothing)
     plan2.record_to.clear();
     EXPECT_EQ(svc_test::TempDir::names_under(folder), std::vector<std::string>{}) << "a begun last run left behind";
     unsetenv("XDG_DATA_HOME");
+}
+
+// ---------------------------------------------------------------- recordings of any size
+
+// A recording larger than any limit a whole-file read would set is played from the file and kept
+// as the best run's all the same, line for line. (Long comment lines make up most of it here, so
+// that the test stays quick; bench/storm_recording.py plays one made of a storm's presses.)
+TEST(LargeRecordings, AreReplayedAndKeptWhole)
+{
+    TempDir dir;
+    std::string text = "# TARVIK: one run of the game, recorded as a tarvik-sim script\n# best score at load: 3\n";
+    text.reserve(std::size_t{66} << 20);
+    const std::string comment = "# " + std::string(4000, '-') + "\n";
+    std::size_t presses = 0;
+    // Right-button presses on the title, which change nothing there, between the comments.
+    for (std::int64_t t = 1000; text.size() < (std::size_t{65} << 20); ++t, presses += 2)
+        text += comment + std::to_string(t) + " down Form11 20 20 2\n" + std::to_string(t) + " up Form11 20 20 2\n";
+    text += "99999999 close Form11\n# end {\"t\":99999999,\"vars\":{}}\n";
+    write_file(dir / "last-run.script", text);
+
+    auto r = app::Recording::open(dir / "last-run.script");
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->best_at_load, 3);
+    EXPECT_EQ(r->end_at(), 99999999);
+    std::size_t played = 0;
+    std::int64_t last = 0;
+    for (; r->peek(); r->pop()) {
+        ++played;
+        last = r->peek()->t;
+    }
+    EXPECT_FALSE(r->failure());
+    EXPECT_EQ(played, presses + 1);
+    EXPECT_EQ(last, 99999999);
+
+    const auto kept = app::keep_if_best(dir.path(), 3, 10, 10);
+    ASSERT_TRUE(kept) << kept.error();
+    EXPECT_TRUE(*kept);
+    EXPECT_TRUE(read_file(dir / "best-run.script") == text) << "the best run's copy differs";
+}
+
+// ---------------------------------------------------------------- files --record may name
+
+// Sets XDG_DATA_HOME and XDG_CONFIG_HOME to folders in `dir` for one scope.
+struct GameFolders {
+    explicit GameFolders(const TempDir& dir) : data(dir / "data"), config(dir / "config")
+    {
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    }
+    ~GameFolders()
+    {
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    std::filesystem::path data, config;
+};
+
+TEST(RunPlan, ARecordFileThatIsTheGamesOwnOrNoRegularFileEndsWith2AndMakesNothing)
+{
+    TempDir dir;
+    const GameFolders folders(dir);
+    std::filesystem::create_directories(folders.data / "tarvik");
+    std::filesystem::create_directories(folders.config / "tarvik");
+    write_file(folders.data / "tarvik/tarvik.ini", "[SECTION]\nKEY= 500\n");
+    write_file(folders.config / "tarvik/settings.conf", "muted=1\n");
+    std::filesystem::create_directory(dir / "a folder");
+    std::filesystem::create_symlink(folders.config / "tarvik/settings.conf", dir / "link");
+    const struct {
+        std::filesystem::path file;
+        const char* said;
+    } cases[] = {
+        {folders.data / "tarvik/tarvik.ini", "that is the game's best-score file"},
+        {folders.data / "tarvik/../tarvik/last-run.script", "that is the game's recording of the last game"},
+        {folders.data / "tarvik/best-run.script", "that is the game's recording of the best game"},
+        {dir / "link", "that is the game's settings file"},
+        {dir / "a folder", "a folder, not a file"},
+        {"/dev/null", "a device, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const auto before = TempDir::names_under(dir.path());
+        app::RunPlan plan;
+        testing::internal::CaptureStderr();
+        const auto status = app::plan_run(c.file.string(), std::nullopt, 1, plan);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 2) << c.file;
+        EXPECT_EQ(said.rfind("tarvik: cannot record to " + c.file.string() + ": " + c.said, 0), 0u) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+        EXPECT_TRUE(plan.record_to.empty());
+        EXPECT_EQ(TempDir::names_under(dir.path()), before) << "something was made for " << c.file;
+    }
+    EXPECT_EQ(read_file(folders.data / "tarvik/tarvik.ini"), "[SECTION]\nKEY= 500\n");
+
+    // A regular file of the player's is taken, and the game's own files are there for a later
+    // game's file to be checked against.
+    write_file(dir / "mine.script", "old\n");
+    app::RunPlan plan;
+    EXPECT_EQ(app::plan_run((dir / "mine.script").string(), std::nullopt, 1, plan), std::nullopt);
+    ASSERT_EQ(plan.record_to.size(), 2u);
+    EXPECT_EQ(plan.record_to[1]->target(), dir / "mine.script");
+    EXPECT_EQ(plan.own_files.size(), 4u);
+    EXPECT_FALSE(svc::check_player_file_target(folders.data / "tarvik/tarvik.ini", plan.own_files));
 }
 
 }  // namespace

@@ -49,14 +49,13 @@ class DataHome : public ::testing::TestWithParam<EnvCase> {};
 TEST_P(DataHome, FollowsTheXdgRules)
 {
     const EnvCase& c = GetParam();
-    std::string why;
-    const std::optional<fs::path> got = svc::data_home(c.xdg_data_home, c.home, why);
+    const svc::Result<fs::path> got = svc::data_home(c.xdg_data_home, c.home);
     if (c.data_home) {
-        ASSERT_TRUE(got.has_value()) << why;
+        ASSERT_TRUE(got) << got.error();
         EXPECT_EQ(got->string(), *c.data_home);
     } else {
-        EXPECT_EQ(got, std::nullopt);
-        EXPECT_EQ(why, kNoFolder);
+        ASSERT_FALSE(got);
+        EXPECT_EQ(got.error(), kNoFolder);
     }
 }
 
@@ -115,7 +114,7 @@ struct FolderCase {
     const char* name;
     const char* xdg_data_home;  // null: unset; "@" stands for the scratch folder
     const char* home;
-    const char* expected;  // relative to the scratch folder; null: none, after one line on stderr
+    const char* expected;  // relative to the scratch folder; null: none, and the failure says why
 };
 
 std::ostream& operator<<(std::ostream& os, const FolderCase& c) { return os << c.name; }
@@ -150,20 +149,19 @@ TEST_P(PlayerDataDir, IsMadeWhereTheRulesSayOrNotAtAll)
     const bool root_folder_before = fs::exists("/tarvik");
 
     ::testing::internal::CaptureStderr();
-    const std::optional<fs::path> got = svc::player_data_dir();
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    const svc::Result<fs::path> got = svc::player_data_dir();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a service printed";
 
     if (c.expected != nullptr) {
-        ASSERT_TRUE(got.has_value()) << err;
-        EXPECT_EQ(err, "");
+        ASSERT_TRUE(got) << got.error();
         EXPECT_EQ(fs::canonical(*got), fs::canonical(dir / c.expected));
         // Every folder made on the way is the user's alone.
         for (fs::path p = dir / c.expected; p != dir.path(); p = p.parent_path()) EXPECT_EQ(mode_of(p), 0700u) << p;
         EXPECT_EQ(dir.names(),
                   std::vector<std::string>{std::string(c.expected).substr(0, std::string(c.expected).find('/'))});
     } else {
-        EXPECT_EQ(got, std::nullopt);
-        EXPECT_EQ(err, std::string("tarvik: no folder for the best score (") + kNoFolder + "); it is not kept\n");
+        ASSERT_FALSE(got);
+        EXPECT_EQ(got.error(), std::string("no folder for the best score (") + kNoFolder + ")");
         EXPECT_TRUE(dir.names().empty());
     }
     EXPECT_EQ(fs::exists("/tarvik"), root_folder_before) << "a folder at the root of the file system";
@@ -179,8 +177,8 @@ TEST(PlayerDataDirFolders, AnExistingFolderIsUsedAsItIs)
     fs::permissions(dir / "data" / "tarvik", fs::perms(0755));
     write_file(dir / "data" / "tarvik" / "tarvik.ini", "[SECTION]\nKEY= 5\n");
     const ScopedEnv env_xdg("XDG_DATA_HOME", (dir / "data").c_str());
-    const std::optional<fs::path> got = svc::player_data_dir();
-    ASSERT_TRUE(got.has_value());
+    const svc::Result<fs::path> got = svc::player_data_dir();
+    ASSERT_TRUE(got) << got.error();
     EXPECT_EQ(fs::canonical(*got), fs::canonical(dir / "data" / "tarvik"));
     EXPECT_EQ(mode_of(dir / "data" / "tarvik"), 0755u);
     EXPECT_EQ(svc_test::read_file(dir / "data" / "tarvik" / "tarvik.ini"), "[SECTION]\nKEY= 5\n");
@@ -191,11 +189,10 @@ TEST(PlayerDataDirFolders, AFileInTheWayMeansNoFolder)
     TempDir dir;
     write_file(dir / "data", "not a folder");
     const ScopedEnv env_xdg("XDG_DATA_HOME", (dir / "data").c_str());
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(svc::player_data_dir(), std::nullopt);
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "tarvik: no folder for the best score (cannot make " + (dir / "data" / "tarvik").string() +
-                       ": Not a directory); it is not kept\n");
+    const svc::Result<fs::path> got = svc::player_data_dir();
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error(),
+              "no folder for the best score (cannot make " + (dir / "data" / "tarvik").string() + ": Not a directory)");
     EXPECT_EQ(svc_test::read_file(dir / "data"), "not a folder");
 }
 

@@ -18,6 +18,7 @@
 
 #include "services/media.h"
 #include "services/mixer_device.h"
+#include "services/report.h"
 #include "services/sound_file.h"
 #include "test_files.h"
 
@@ -81,7 +82,7 @@ protected:
 
 TEST_F(MixerDeviceTest, PlaysAGeneratedWav)
 {
-    svc::MixerDevice device(dir.path());
+    svc::MixerDevice device(dir.path(), svc::note);
     ASSERT_TRUE(device.has_audio());
     EXPECT_EQ(device.playing("long.wav"), false) << "loadable, never played";
     EXPECT_TRUE(device.play("long.wav"));
@@ -90,7 +91,7 @@ TEST_F(MixerDeviceTest, PlaysAGeneratedWav)
 
 TEST_F(MixerDeviceTest, CloseStopsItAndPlayStartsItAgain)
 {
-    svc::MixerDevice device(dir.path());
+    svc::MixerDevice device(dir.path(), svc::note);
     EXPECT_FALSE(device.close("long.wav")) << "never played";
     ASSERT_TRUE(device.play("long.wav"));
     EXPECT_TRUE(device.close("long.wav"));
@@ -102,7 +103,7 @@ TEST_F(MixerDeviceTest, CloseStopsItAndPlayStartsItAgain)
 
 TEST_F(MixerDeviceTest, EachFileHasItsOwnChannel)
 {
-    svc::MixerDevice device(dir.path());
+    svc::MixerDevice device(dir.path(), svc::note);
     ASSERT_TRUE(device.play("long.wav"));
     ASSERT_TRUE(device.play("other.wav"));
     ASSERT_TRUE(device.play("other.wav"));  // replaying an effect does not cut the engine
@@ -113,7 +114,7 @@ TEST_F(MixerDeviceTest, EachFileHasItsOwnChannel)
 
 TEST_F(MixerDeviceTest, AFinishedSoundIsStoppedAndPlaysAgain)
 {
-    svc::MixerDevice device(dir.path());
+    svc::MixerDevice device(dir.path(), svc::note);
     ASSERT_TRUE(device.play("short.wav"));
     ASSERT_TRUE(eventually([&] { return device.playing("short.wav") == false; }));
     ASSERT_TRUE(device.play("short.wav"));
@@ -123,7 +124,7 @@ TEST_F(MixerDeviceTest, AFinishedSoundIsStoppedAndPlaysAgain)
 
 TEST_F(MixerDeviceTest, AnsweresTheCommandLayer)
 {
-    svc::MixerDevice device(dir.path());
+    svc::MixerDevice device(dir.path(), svc::note);
     char reply[20];
     ASSERT_EQ(svc::send_media_command(device, R"(play "long.wav")", nullptr, 0), 0);
     ASSERT_EQ(svc::send_media_command(device, R"(status "long.wav" mode)", reply, sizeof reply), 0);
@@ -135,7 +136,7 @@ TEST_F(MixerDeviceTest, AnsweresTheCommandLayer)
 
 TEST_F(MixerDeviceTest, MissingOrUndecodableFilesAreSilentWithOneLineEach)
 {
-    svc::MixerDevice device(dir.path());
+    svc::MixerDevice device(dir.path(), svc::note);
     ASSERT_TRUE(device.play("long.wav"));
     for (const char* name : {"missing.wav", "junk.mp3"}) {
         ::testing::internal::CaptureStderr();
@@ -159,7 +160,7 @@ TEST_F(MixerDeviceTest, OnlyRegularFilesOfASoundsSizeAreLoaded)
     for (const svc_test::RefusedSound& r : svc_test::refused_sounds(svc::kMaxSoundFileBytes + 1)) {
         r.make(dir / r.name);
         const std::optional<std::string> got = svc_test::in_child([&] {
-            svc::MixerDevice device(dir.path());
+            svc::MixerDevice device(dir.path(), svc::note);
             ::testing::internal::CaptureStderr();
             const bool played = device.play(r.name);
             const bool answered = device.playing(r.name).has_value();
@@ -172,8 +173,8 @@ TEST_F(MixerDeviceTest, OnlyRegularFilesOfASoundsSizeAreLoaded)
             ADD_FAILURE() << r.name << ": the device hung or died";
             continue;
         }
-        EXPECT_EQ(*got, "silent, others play\ntarvik: cannot load sound " + (dir / r.name).string() + " (" + r.why +
-                            "); it stays silent\n")
+        EXPECT_EQ(*got, "silent, others play\ntarvik: cannot load sound " + (dir / r.name).string() + ": " + r.why +
+                            "; it stays silent\n")
             << r.name;
     }
 }
@@ -194,7 +195,7 @@ TEST(MixerDeviceWithoutAudio, RunsSilentAfterOneLine)
     ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     ::testing::internal::CaptureStderr();
     {
-        svc::MixerDevice device(dir.path());
+        svc::MixerDevice device(dir.path(), svc::note);
         EXPECT_FALSE(device.has_audio());
         for (int i = 0; i < 3; ++i) {
             EXPECT_FALSE(device.play("long.wav"));
@@ -211,6 +212,16 @@ TEST(MixerDeviceWithoutAudio, RunsSilentAfterOneLine)
     EXPECT_EQ(err.rfind("tarvik: no audio device (", 0), 0u) << err;
     EXPECT_NE(err.find("; playing silent"), std::string::npos) << err;
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    // The device itself prints nothing: the line went to what it was told to tell.
+    ::testing::internal::CaptureStderr();
+    {
+        std::vector<std::string> told;
+        svc::MixerDevice device(dir.path(), [&](std::string_view line) { told.emplace_back(line); });
+        EXPECT_FALSE(device.play("long.wav"));
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].rfind("no audio device (", 0), 0u) << told[0];
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 // What is really mixed, written to a file by SDL's "disk" driver: a square wave at 80 % of full
@@ -232,7 +243,7 @@ TEST_P(MixerLoudness, PeakFollowsTheVolumeOfTheFile)
     ScopedEnv driver("SDL_AUDIODRIVER", "disk");
     ScopedEnv out("SDL_DISKAUDIOFILE", raw.string());
     {
-        svc::MixerDevice device(dir.path());
+        svc::MixerDevice device(dir.path(), svc::note);
         ASSERT_TRUE(device.has_audio());
         ASSERT_TRUE(device.play(c.file));
         ASSERT_TRUE(eventually([&] { return device.playing(c.file) == false; }));

@@ -16,6 +16,7 @@
 
 #include "services/profile_file.h"
 #include "services/profile_file_detail.h"
+#include "services/profile_text.h"
 #include "test_files.h"
 
 namespace {
@@ -116,6 +117,8 @@ TEST_P(ReadProfile, ReadsTheNumberOrTheDefault)
     if (c.contents) {
         EXPECT_EQ(read_file(file), c.contents) << "reading changed the file";
     }
+    // A host without files applies the same rule to the text it keeps (none: empty).
+    EXPECT_EQ(svc::profile_number(c.contents.value_or(""), "SECTION", "KEY").value_or(kDefault), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Contents, ReadProfile, ::testing::ValuesIn(kReadCases),
@@ -201,6 +204,10 @@ TEST_P(WriteProfile, ChangesOnlyTheValue)
     EXPECT_EQ(dir.names(), std::vector<std::string>{"tarvik.ini"}) << "a temporary file was left";
     // Whatever the game writes reads back as the same number.
     EXPECT_EQ(svc::read_profile_int(file, "SECTION", "KEY", kDefault), std::stoi(c.value));
+    // The same text from the rules alone.
+    const svc::Result<std::string> text = svc::profile_with_value(c.before.value_or(""), "SECTION", "KEY", c.value);
+    ASSERT_TRUE(text) << text.error();
+    EXPECT_EQ(*text, c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Contents, WriteProfile, ::testing::ValuesIn(kWriteCases),
@@ -259,9 +266,9 @@ TEST(WriteProfileFile, ALinkLoopIsRefused)
     TempDir dir;
     std::filesystem::create_symlink("b.ini", dir / "a.ini");
     std::filesystem::create_symlink("a.ini", dir / "b.ini");
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(svc::write_profile_string(dir / "a.ini", "SECTION", "KEY", " 1"));
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("cannot write"), std::string::npos);
+    const svc::Status s = svc::write_profile_string(dir / "a.ini", "SECTION", "KEY", " 1");
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error(), "cannot write " + (dir / "a.ini").string() + ": Too many levels of symbolic links");
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "a.ini"));
 }
 
@@ -269,19 +276,21 @@ TEST(WriteProfileFile, ALinkLoopIsRefused)
 
 const std::string kOld = "; mine\n[SECTION]\nKEY= 4321\n[OTHER]\nx=1\n";
 
-// Expects a failed write: false, the old file byte for byte (or still no file), nothing else
-// left in the folder, and exactly one line on stderr naming the file and the reason.
-void expect_failed_write(const TempDir& dir, const std::filesystem::path& file, const std::function<bool()>& write,
-                         const std::optional<std::string>& old, const std::string& reason)
+// Expects a failed write: the failure naming the file and the reason, the old file byte for byte
+// (or still no file), nothing else left in the folder, and nothing printed.
+void expect_failed_write(const TempDir& dir, const std::filesystem::path& file,
+                         const std::function<svc::Status()>& write, const std::optional<std::string>& old,
+                         const std::string& reason)
 {
     const std::vector<std::string> names_before = dir.names();
     ::testing::internal::CaptureStderr();
-    const bool ok = write();
+    const svc::Status written = write();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(ok);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), "cannot write " + file.string() + ": " + reason);
     EXPECT_EQ(read_file(file), old);
     EXPECT_EQ(dir.names(), names_before) << "a temporary file was left";
-    EXPECT_EQ(err, "tarvik: cannot write " + file.string() + ": " + reason + "\n");
+    EXPECT_EQ(err, "") << "a service printed";
 }
 
 struct Fault {
@@ -424,10 +433,9 @@ TEST(WriteProfileFailures, TargetIsAFolder)
     TempDir dir;
     const auto file = dir / "tarvik.ini";
     std::filesystem::create_directory(file);
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(svc::write_profile_string(file, "SECTION", "KEY", " 1"));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "tarvik: cannot write " + file.string() + ": not a regular file\n");
+    const svc::Status s = svc::write_profile_string(file, "SECTION", "KEY", " 1");
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error(), "cannot write " + file.string() + ": a folder, not a file");
     EXPECT_TRUE(std::filesystem::is_directory(file));
 }
 
@@ -518,9 +526,12 @@ TEST_P(RaiseBestScore, NeverLowersWhatIsStoredNow)
     TempDir dir;
     const auto file = dir / "tarvik.ini";
     if (c.stored) write_file(file, *c.stored);
-    ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(svc::raise_profile_number(file, "SECTION", "KEY", c.value));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    const svc::Status s = svc::raise_profile_number(file, "SECTION", "KEY", c.value);
+    EXPECT_TRUE(s) << s.error();
+    // The rules alone: the new text, or none when the text stays as it is.
+    const auto raised = svc::profile_with_higher_value(c.stored.value_or(""), "SECTION", "KEY", c.value);
+    ASSERT_TRUE(raised) << raised.error();
+    EXPECT_EQ(*raised, c.after);
     EXPECT_EQ(read_file(file), c.after ? c.after : c.stored);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"tarvik.ini"}) << "a temporary file was left";
 }
@@ -555,7 +566,7 @@ TEST(RaiseBestScoreArgs, GamesWritingAtOnceKeepTheHighest)
         if (pid == 0) {
             bool ok = true;
             for (int i = 0; i < kWrites; ++i) {
-                ok = svc::raise_profile_number(file, "SECTION", "KEY", " " + std::to_string(i * kGames + g)) && ok;
+                ok = svc::raise_profile_number(file, "SECTION", "KEY", " " + std::to_string(i * kGames + g)).ok() && ok;
             }
             ::_exit(ok ? 0 : 1);
         }
@@ -688,7 +699,7 @@ TEST(StaleTempFiles, AWriterThatMayNotBeAskedCountsAsRunning)
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         const bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0 &&
-                        svc::write_profile_string(dir / "tarvik.ini", "SECTION", "KEY", " 1");
+                        svc::write_profile_string(dir / "tarvik.ini", "SECTION", "KEY", " 1").ok();
         ::_exit(ok ? 0 : 1);
     }
     int status = 0;

@@ -1,7 +1,13 @@
 // The player's settings file: what any text reads as (a damaged file never stops the game and
 // never costs the good lines), where it lives, and that a write replaces it whole or not at all.
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <functional>
 
 #include <string>
 
@@ -111,15 +117,17 @@ TEST(SettingsFile, AWriteMakesTheFoldersAndLeavesNothingBeside)
     TempDir dir;
     const auto file = dir / "config/tarvik/settings.conf";
     const Settings s{kGeometry, true, true};
-    ASSERT_TRUE(svc::write_settings(file, s));
+    const svc::Status first = svc::write_settings(file, s);
+    ASSERT_TRUE(first) << first.error();
     EXPECT_EQ(svc::read_settings(file), s);
     struct stat st {};
     ASSERT_EQ(::stat((dir / "config/tarvik").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "a new settings file is the player's alone";
     ASSERT_TRUE(svc::write_settings(file, Settings{}));
     EXPECT_EQ(svc::read_settings(file), Settings{});
-    EXPECT_EQ(std::filesystem::directory_iterator(dir / "config/tarvik")->path().filename(), "settings.conf");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "config/tarvik"), {}), 1);
+    EXPECT_EQ(TempDir::names_under(dir / "config/tarvik"), std::vector<std::string>{"settings.conf"});
 }
 
 TEST(SettingsFile, ALinkIsFollowedAndStays)
@@ -134,37 +142,114 @@ TEST(SettingsFile, ALinkIsFollowedAndStays)
     EXPECT_EQ(svc::read_settings(dir / "dotfiles/tarvik.conf"), (Settings{std::nullopt, false, true}));
 }
 
-TEST(SettingsFile, AFailedWriteLeavesTheOldFileAndSaysWhy)
+// Only a missing or a regular file is replaced; anything else stays as it is and the write fails,
+// saying why. A node made as the null device is refused like any device: only the system's own
+// /dev/null stops the saving without a word (next test).
+TEST(SettingsFile, WhatIsNoRegularFileIsRefusedAndLeftAsItIs)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "tarvik");
+    const auto file = dir / "tarvik/settings.conf";
+    struct Case {
+        const char* name;
+        std::function<bool(const std::filesystem::path&)> make;  // false: cannot be made here
+        const char* why;
+        std::filesystem::file_type type;
+    } cases[] = {
+        {"a folder", [](const auto& p) { return std::filesystem::create_directory(p); }, "a folder, not a file",
+         std::filesystem::file_type::directory},
+        {"a FIFO", [](const auto& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, "a FIFO, not a regular file",
+         std::filesystem::file_type::fifo},
+        {"a null device node of its own",
+         [](const auto& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+         "a device, not a regular file", std::filesystem::file_type::character},
+    };
+    for (const Case& c : cases) {
+        // As a link to it, as a player sets it up, and in the file's very place.
+        for (const bool linked : {true, false}) {
+            std::filesystem::remove_all(dir / "tarvik");
+            std::filesystem::create_directories(dir / "tarvik");
+            const auto node = linked ? dir / "node" : file;
+            std::filesystem::remove_all(node);
+            if (!c.make(node)) {
+                EXPECT_NE(::geteuid(), 0u) << c.name << " cannot be made";
+                continue;  // a device node needs root
+            }
+            if (linked) std::filesystem::create_symlink(node, file);
+            ::testing::internal::CaptureStderr();
+            const svc::Status s = svc::write_settings(file, {kGeometry, true, true});
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+            ASSERT_FALSE(s) << c.name;
+            EXPECT_EQ(s.error(), "cannot write " + file.string() + ": " + c.why) << c.name;
+            EXPECT_EQ(std::filesystem::symlink_status(node).type(), c.type) << c.name;
+            EXPECT_EQ(std::filesystem::is_symlink(file), linked) << c.name;
+            EXPECT_EQ(TempDir::names_under(dir / "tarvik"), std::vector<std::string>{"settings.conf"}) << c.name;
+        }
+    }
+}
+
+TEST(SettingsFile, ALinkToDevNullKeepsNothingAndIsNoFailure)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "tarvik");
+    const auto file = dir / "tarvik/settings.conf";
+    std::filesystem::create_symlink("/dev/null", file);
+    struct stat before {};
+    ASSERT_EQ(::stat("/dev/null", &before), 0);
+    for (int i = 0; i < 2; ++i) {
+        const svc::Status s = svc::write_settings(file, {kGeometry, true, true});
+        EXPECT_TRUE(s) << s.error();
+    }
+    EXPECT_EQ(svc::read_settings(file), Settings{});
+    EXPECT_EQ(std::filesystem::read_symlink(file), "/dev/null");
+    struct stat after {};
+    ASSERT_EQ(::stat("/dev/null", &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode) && after.st_ino == before.st_ino) << "/dev/null was replaced";
+    EXPECT_EQ(TempDir::names_under(dir / "tarvik"), std::vector<std::string>{"settings.conf"});
+}
+
+TEST(SettingsFile, AFailedWriteLeavesTheOldFileAndNothingBeside)
 {
     TempDir dir;
     const auto file = dir / "tarvik/settings.conf";
     ASSERT_TRUE(svc::write_settings(file, {kGeometry, false, false}));
     const auto before = read_file(file);
-    // The fresh file beside it cannot be made: something is in its way (root or not).
-    const auto in_the_way = dir / ("tarvik/.settings.conf.tmp-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(in_the_way / "x");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(svc::write_settings(file, {std::nullopt, true, true}));
-    const std::string said = testing::internal::GetCapturedStderr();
+    // A disk that fills up (a file size limit plays it out), in a child of its own.
+    const auto out = svc_test::in_child([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{8, 8};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const svc::Status s = svc::write_settings(file, {std::nullopt, true, true});
+        return s ? std::string("written") : s.error();
+    });
+    EXPECT_EQ(out, "cannot write " + file.string() + ": File too large");
     EXPECT_EQ(read_file(file), before);
-    EXPECT_NE(said.find("tarvik: cannot write the settings"), std::string::npos) << said;
-    // A folder where the file should be: the rename fails, and the fresh file goes again.
-    std::filesystem::remove_all(in_the_way);
-    const auto odd = dir / "odd/settings.conf";
-    std::filesystem::create_directories(odd / "x");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(svc::write_settings(odd, {}));
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "odd"), {}), 1) << "a file left beside";
+    EXPECT_EQ(TempDir::names_under(dir / "tarvik"), std::vector<std::string>{"settings.conf"});
+}
+
+TEST(SettingsFile, WhatKilledWritersLeftIsClearedAway)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "tarvik");
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string stale = ".settings.conf.tmp-" + std::to_string(ended) + "-1";
+    const std::string at_work = ".settings.conf.tmp-" + std::to_string(::getppid()) + "-1";
+    write_file(dir / "tarvik" / stale, "muted=1\n");
+    write_file(dir / "tarvik" / at_work, "muted=1\n");
+    ASSERT_TRUE(svc::write_settings(dir / "tarvik/settings.conf", {}));
+    EXPECT_EQ(TempDir::names_under(dir / "tarvik"), (std::vector<std::string>{at_work, "settings.conf"}));
 }
 
 TEST(SettingsFile, AFolderInTheWayIsToldAndNothingIsWritten)
 {
     TempDir dir;
     write_file(dir / "tarvik", "a file where the folder should be");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(svc::write_settings(dir / "tarvik/settings.conf", {}));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("tarvik: cannot write the settings"), std::string::npos);
+    const svc::Status s = svc::write_settings(dir / "tarvik/settings.conf", {});
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().rfind("cannot write " + (dir / "tarvik/settings.conf").string() + ": ", 0), 0u) << s.error();
     EXPECT_EQ(read_file(dir / "tarvik"), "a file where the folder should be");
 }
 

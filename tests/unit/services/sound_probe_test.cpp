@@ -1,7 +1,5 @@
-// Sound lengths, decoded from the files themselves.
-#include <SDL.h>
-#include <SDL_mixer.h>
-
+// Sound lengths, from the files themselves, with no SDL and no audio device (the parity with the
+// game's own device is sound_probe_parity_test's).
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -46,10 +44,9 @@ TEST_P(SoundLength, IsFramesTimesThousandOverRate)
     const WavCase& c = GetParam();
     TempDir dir;
     write_file(dir / "s.wav", wav_bytes(c.rate, c.channels, c.bits, c.frames, 0.5, c.with_list));
-    const std::optional<double> ms = svc::sound_length_ms(dir / "s.wav");
-    ASSERT_TRUE(ms.has_value());
+    const svc::Result<double> ms = svc::sound_length_ms(dir / "s.wav");
+    ASSERT_TRUE(ms) << ms.error();
     EXPECT_DOUBLE_EQ(*ms, c.frames * 1000.0 / c.rate);
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "a WAV needs no audio device";
 }
 
 INSTANTIATE_TEST_SUITE_P(Wavs, SoundLength, ::testing::ValuesIn(kWavs),
@@ -59,21 +56,40 @@ TEST(SoundLength, HalfASecondIsExactly500)
 {
     TempDir dir;
     write_file(dir / "s.wav", wav_bytes(44100, 2, 16, 22050));
-    EXPECT_EQ(svc::sound_length_ms(dir / "s.wav"), 500.0);
+    const svc::Result<double> ms = svc::sound_length_ms(dir / "s.wav");
+    ASSERT_TRUE(ms) << ms.error();
+    EXPECT_EQ(*ms, 500.0);
 }
 
-TEST(SoundLength, UnplayableFilesHaveNone)
+// Each refusal names the file and says why in a few words.
+TEST(SoundLength, UnplayableFilesHaveNoneAndSayWhy)
 {
     TempDir dir;
     const std::string wav = wav_bytes(44100, 2, 16, 22050);
-    write_file(dir / "empty.wav", "");
-    write_file(dir / "header_only.wav", wav.substr(0, 20));
-    write_file(dir / "junk.mp3", std::string(3000, '\x5a'));
-    write_file(dir / "junk.wav", std::string("RIFF\x10\0\0\0WAVEjunkjunkjunk", 20));
-    std::filesystem::create_directory(dir / "folder.wav");
-    for (const char* name :
-         {"missing.wav", "missing.mp3", "empty.wav", "header_only.wav", "junk.mp3", "junk.wav", "folder.wav"}) {
-        EXPECT_EQ(svc::sound_length_ms(dir / name), std::nullopt) << name;
+    std::string adpcm = wav_bytes(44100, 1, 4, 0);
+    adpcm[20] = 2;  // the format tag: Microsoft ADPCM
+    std::string mp3_frame(400, '\0');
+    mp3_frame[0] = '\xFF', mp3_frame[1] = '\xFB', mp3_frame[2] = '\x90';  // a header, then no frame
+    struct Case {
+        const char* name;
+        std::optional<std::string> bytes;  // none: no such file
+        const char* why;
+    };
+    const Case cases[] = {
+        {"missing.wav", std::nullopt, "No such file or directory"},
+        {"empty.wav", "", "not a WAV or MP3 sound"},
+        {"header_only.wav", wav.substr(0, 20), "a WAV chunk runs past the end of the file"},
+        {"junk.mp3", std::string(3000, '\x5a'), "not a WAV or MP3 sound"},
+        {"junk.wav", std::string("RIFF\x10\0\0\0WAVEjunkjunkjunk", 20), "a WAV without a fmt chunk"},
+        {"adpcm.wav", adpcm, "a compressed (ADPCM) WAV"},
+        {"ogg.mp3", std::string("OggS") + std::string(100, '\0'), "not a WAV or MP3 sound"},
+        {"frameless.mp3", mp3_frame, "an MP3 without a frame that decodes"},
+    };
+    for (const Case& c : cases) {
+        if (c.bytes) write_file(dir / c.name, *c.bytes);
+        const svc::Result<double> ms = svc::sound_length_ms(dir / c.name);
+        ASSERT_FALSE(ms) << c.name << ": " << *ms;
+        EXPECT_EQ(ms.error(), (dir / c.name).string() + ": " + c.why);
     }
 }
 
@@ -86,32 +102,22 @@ TEST(SoundLength, OnlyRegularFilesOfASoundsSizeAreRead)
         r.make(dir / r.name);
         const std::optional<std::string> got = svc_test::in_child([&] {
             ::testing::internal::CaptureStderr();
-            const std::optional<double> ms = svc::sound_length_ms(dir / r.name);
+            const svc::Result<double> ms = svc::sound_length_ms(dir / r.name);
             const std::string err = ::testing::internal::GetCapturedStderr();
-            return (ms ? "length " + std::to_string(*ms) : std::string("none")) + "\n" + err;
+            return (ms ? "length " + std::to_string(*ms) : ms.error()) + "\n" + err;
         });
         if (!got) {
             ADD_FAILURE() << r.name << ": the probe hung or died";
             continue;
         }
-        EXPECT_EQ(*got,
-                  "none\ntarvik: cannot load sound " + (dir / r.name).string() + " (" + r.why + "); it stays silent\n")
-            << r.name;
+        // Nothing printed: the driver says what it says of it.
+        EXPECT_EQ(*got, (dir / r.name).string() + ": " + r.why + "\n") << r.name;
     }
     // Just under the limit, the same file is measured: 16 MiB of 44.1 kHz stereo is about 95 s.
     svc_test::sparse_wav(dir / "large.wav", svc::kMaxSoundFileBytes);
-    const std::optional<double> ms = svc::sound_length_ms(dir / "large.wav");
-    ASSERT_TRUE(ms.has_value());
+    const svc::Result<double> ms = svc::sound_length_ms(dir / "large.wav");
+    ASSERT_TRUE(ms) << ms.error();
     EXPECT_NEAR(*ms, 95108.68, 0.01);
-}
-
-TEST(SoundLength, DecodingOtherFormatsLeavesNoAudioOpen)
-{
-    TempDir dir;
-    write_file(dir / "junk.mp3", std::string(3000, '\x5a'));
-    svc::sound_length_ms(dir / "junk.mp3");
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
-    EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0);
 }
 
 TEST(SoundLength, TheGamesSoundsAreQuickToMeasure)
@@ -122,8 +128,8 @@ TEST(SoundLength, TheGamesSoundsAreQuickToMeasure)
     for (const char* name : {"prop-plane.wav", "fall.mp3", "bomb2.mp3", "bomb.wav"}) {
         if (!std::filesystem::exists(sounds / name)) continue;
         ++found;
-        const std::optional<double> ms = svc::sound_length_ms(sounds / name);
-        ASSERT_TRUE(ms.has_value()) << name;
+        const svc::Result<double> ms = svc::sound_length_ms(sounds / name);
+        ASSERT_TRUE(ms) << ms.error();
         EXPECT_GT(*ms, 0.0) << name;
         RecordProperty(name, std::to_string(*ms));
     }

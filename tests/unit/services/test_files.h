@@ -64,7 +64,7 @@ public:
         std::error_code ec;
         for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
              !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            out.push_back(std::filesystem::relative(it->path(), dir).string());
+            out.push_back(it->path().lexically_relative(dir).string());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -160,11 +160,11 @@ inline std::vector<RefusedSound> refused_sounds(std::uint32_t too_large)
 {
     return {
         {"fifo.wav", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
-         "not a regular file"},
+         "a FIFO, not a regular file"},
         {"zero.wav", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
-         "not a regular file"},
+         "a device, not a regular file"},
         {"folder.wav", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
-         "not a regular file"},
+         "a folder, not a file"},
         {"huge.wav", [too_large](const std::filesystem::path& p) { sparse_wav(p, too_large); }, "larger than 16 MiB"},
     };
 }

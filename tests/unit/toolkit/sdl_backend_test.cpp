@@ -1,9 +1,8 @@
 // The SDL back end without a screen: SDL's dummy video driver gives real windows with
 // software surfaces, so drawing, scaling and input mapping can be checked pixel by pixel.
+#include "toolkit/host/geometry.h"
 #include "toolkit/sdl/backend.h"
 #include "toolkit/sdl/compositor.h"
-#include "toolkit/sdl/geometry.h"
-#include "toolkit/sdl/move_gate.h"
 #include "toolkit/sdl/scaler.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include <vector>
 
 using namespace tk;
+using namespace tk::host;
 using namespace tk::sdl;
 
 namespace {
@@ -64,80 +64,6 @@ struct Session {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
 };
-
-// ---------------------------------------------------------------- geometry
-
-TEST(Viewport, FitsTheFieldWithItsAspectAndCentresIt)
-{
-    struct Case {
-        int out_w, out_h;
-        IRect dest;
-    } cases[] = {
-        {1280, 768, {0, 0, 1280, 768}},     // design size: 1:1
-        {2560, 1536, {0, 0, 2560, 1536}},   // twice as large
-        {1600, 768, {160, 0, 1280, 768}},   // wider: border left and right
-        {1280, 1000, {0, 116, 1280, 768}},  // taller: border above and below
-        {640, 480, {0, 48, 640, 384}},      // smaller
-    };
-    for (const Case& c : cases) {
-        const Viewport v = fit_viewport(1280, 768, c.out_w, c.out_h);
-        EXPECT_EQ(v.dest, c.dest) << c.out_w << "x" << c.out_h;
-        EXPECT_EQ(v.identity(), c.out_w == 1280 && c.out_h == 768);
-    }
-}
-
-TEST(Viewport, PointerMapsToFieldPixelsAndTheBorderIsOutside)
-{
-    const Viewport v = fit_viewport(1280, 768, 1600, 768);  // 160 px border each side
-    struct Case {
-        float px, py;
-        bool inside;
-        float x, y;
-    } cases[] = {
-        {160, 0, true, 0, 0},    {1439, 767, true, 1279, 767}, {800, 384, true, 640, 384},
-        {159, 10, false, 0, 10}, {1440, 10, false, 1279, 10},
-    };
-    for (const Case& c : cases) {
-        const auto p = to_logical(v, c.px, c.py);
-        ASSERT_EQ(p.has_value(), c.inside) << c.px;
-        const PointF clamped = to_logical_clamped(v, c.px, c.py);
-        EXPECT_EQ(clamped.x, c.x) << c.px;
-        EXPECT_EQ(clamped.y, c.y) << c.px;
-    }
-    const Viewport half = fit_viewport(1280, 768, 640, 384);
-    const auto p = to_logical(half, 320.5f, 100.f);
-    ASSERT_TRUE(p);
-    EXPECT_EQ(p->x, 641);
-    EXPECT_EQ(p->y, 200);
-}
-
-TEST(WindowSize, ScalesDownOnlyWhenTheScreenIsTooSmall)
-{
-    struct Case {
-        int usable_w, usable_h;
-        ISize expect;
-    } cases[] = {
-        {1920, 1080, {1280, 768}},
-        {1296, 816, {1280, 768}},  // exactly room for the frame
-        {1366, 740, {1153, 692}},  // a laptop with a panel: height decides
-        {1024, 768, {1008, 604}},  // width decides
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(fit_window(1280, 768, c.usable_w, c.usable_h, 16, 48), c.expect) << c.usable_w << "x" << c.usable_h;
-}
-
-TEST(DirtyRects, NearbyPlacesOfOneSpriteMergeAndDistantOnesDoNot)
-{
-    std::vector<IRect> list;
-    add_dirty(list, {100, 40, 1000, 200});
-    add_dirty(list, {100, 52, 1000, 200});  // the ship a tick later
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0], (IRect{100, 40, 1000, 212}));
-    add_dirty(list, {16, 700, 30, 30});  // far away: merging would waste area
-    EXPECT_EQ(list.size(), 2u);
-    add_dirty(list, {0, 0, 0, 10});  // empty
-    EXPECT_EQ(list.size(), 2u);
-}
 
 // ---------------------------------------------------------------- scaling
 
@@ -302,42 +228,6 @@ TEST_F(Composition, StretchedSpritesFillTheirBoxAndNaturalOnesTakeThePictureSize
     EXPECT_EQ(pixel(*s, 150, 89), 0x00C0C0u);
     EXPECT_EQ(pixel(*s, 149, 90), 0x00C0C0u);
     EXPECT_EQ(pixel(*s, 99, 40), 0x00C0C0u);
-}
-
-// ---------------------------------------------------------------- pointer moves
-
-TEST(MoveGate, PassesAChangeAtOnceAtMostEveryIntervalAndHoldsTheLatestBackMeanwhile)
-{
-    Form* a = reinterpret_cast<Form*>(0x10);
-    Form* b = reinterpret_cast<Form*>(0x20);
-    struct Step {
-        const char* what;
-        std::int64_t t;
-        MoveGate::Move move;
-        bool passed;                      // passed on at once
-        std::optional<std::int64_t> due;  // a move held back after it, due then
-    };
-    const Step steps[] = {
-        {"the first move", 100, {a, 10, 10, 0}, true, std::nullopt},
-        {"too soon: held", 110, {a, 11, 10, 0}, false, 140},
-        {"too soon: replaces it", 139, {a, 12, 10, 0}, false, 140},
-        {"back where the last passed one was: nothing", 139, {a, 10, 10, 0}, false, std::nullopt},
-        {"the interval is up", 140, {a, 13, 10, 0}, true, std::nullopt},
-        {"the same point and buttons: nothing", 500, {a, 13, 10, 0}, false, std::nullopt},
-        {"the buttons changed", 500, {a, 13, 10, 2}, true, std::nullopt},
-        {"another window, too soon", 510, {b, 13, 10, 2}, false, 540},
-    };
-    MoveGate gate(40);
-    for (const Step& s : steps) {
-        EXPECT_EQ(gate.offer(s.move, s.t), s.passed) << s.what;
-        EXPECT_EQ(gate.due(), s.due) << s.what;
-    }
-    const auto held = gate.take(545);
-    ASSERT_TRUE(held);
-    EXPECT_EQ(*held, (MoveGate::Move{b, 13, 10, 2}));
-    EXPECT_FALSE(gate.take(545));
-    EXPECT_FALSE(gate.offer({b, 14, 10, 2}, 584)) << "the interval counts from the held move's passing";
-    EXPECT_EQ(gate.due(), 585);
 }
 
 // ---------------------------------------------------------------- the back end
@@ -582,6 +472,14 @@ TEST_F(Timing, AReplayFeedsItsInputAtItsTimesAndThePlayerReachesNothing)
     EXPECT_EQ(order.back(), "down @230");
     EXPECT_EQ(order.size(), 6u);  // and the tick at 200
 
+    // Keys still go to the program around the game, which is told it is a replay (Esc ends one).
+    struct Ender : Shell {
+        void key_pressed(Host& host, Form& f, const KeyPress& k) override
+        {
+            if (host.replaying() && k.name == "Escape") f.app().end();
+        }
+    } ender;
+    backend.set_shell(&ender);
     SDL_Event esc{};
     esc.type = SDL_KEYDOWN;
     esc.key.keysym.sym = SDLK_ESCAPE;
@@ -589,6 +487,7 @@ TEST_F(Timing, AReplayFeedsItsInputAtItsTimesAndThePlayerReachesNothing)
     backend.pump();
     EXPECT_TRUE(app.ended());
     EXPECT_EQ(unloads, 0) << "ending a replay runs no handler";
+    backend.set_shell(nullptr);
 }
 
 TEST_F(Timing, ClosingAWindowEndsAReplayWithoutItsHandler)

@@ -1,9 +1,8 @@
-// What the SDL back end does around the game: the game clock and its pauses, the keys, the
-// overlays, whole-factor scaling and window places; and the back end itself on SDL's dummy
-// video driver, with events pushed as X would send them.
+// What the SDL back end does around the game: keys told to the program, pauses, the overlays,
+// whole-factor scaling and window places; the back end itself on SDL's dummy video driver, with
+// events pushed as X would send them.
+#include "toolkit/host/geometry.h"
 #include "toolkit/sdl/backend.h"
-#include "toolkit/sdl/game_clock.h"
-#include "toolkit/sdl/geometry.h"
 #include "toolkit/sdl/keys.h"
 #include "toolkit/sdl/overlay.h"
 #include "toolkit/sdl/scaler.h"
@@ -17,135 +16,10 @@
 #include <vector>
 
 using namespace tk;
+using namespace tk::host;
 using namespace tk::sdl;
 
 namespace {
-
-// ---------------------------------------------------------------- the game clock
-
-TEST(GameClock, StandsStillWhilePausedAndGoesOnWithoutAGap)
-{
-    GameClock c(1000);  // the game began at wall time 1000
-    EXPECT_EQ(c.at(1000), 0);
-    EXPECT_EQ(c.at(1500), 500);
-    c.pause(1500);
-    EXPECT_TRUE(c.paused());
-    EXPECT_EQ(c.at(1500), 500);
-    EXPECT_EQ(c.at(9000), 500) << "paused: the clock stands";
-    c.pause(9000);  // a second pause changes nothing
-    c.resume(11500);
-    EXPECT_FALSE(c.paused());
-    EXPECT_EQ(c.at(11500), 500) << "no jump on resume";
-    EXPECT_EQ(c.at(11580), 580);
-    EXPECT_EQ(c.paused_for(11580), 10000u);
-    c.resume(12000);  // not paused: nothing
-    EXPECT_EQ(c.at(12000), 1000);
-    c.pause(12000);
-    EXPECT_EQ(c.paused_for(12100), 10100u);
-    c.resume(12100);
-    EXPECT_EQ(c.at(12200), 1100);
-}
-
-TEST(GameClock, AnEventIsTimedOnTheGameClockAndNeverAfterNow)
-{
-    GameClock c(0);
-    c.pause(100);
-    c.resume(400);  // 300 ms away
-    struct Case {
-        std::uint64_t stamp, now;
-        std::int64_t expect;
-    } cases[] = {
-        {450, 500, 150},  // after the pause: wall time less the pause
-        {520, 500, 200},  // stamped after now (clocks read apart): now
-    };
-    for (const Case& k : cases) EXPECT_EQ(c.event_time(k.stamp, k.now), k.expect) << k.stamp;
-}
-
-TEST(GameClock, APauseNeverReachesBackBeforeTheOrigin)
-{
-    GameClock c(1000);
-    c.pause(500);  // a wall time before the game began
-    EXPECT_EQ(c.at(600), 0);
-    c.resume(1200);
-    EXPECT_EQ(c.at(1300), 100);
-}
-
-// ---------------------------------------------------------------- keys
-
-SDL_KeyboardEvent key(SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0, Uint32 type = SDL_KEYDOWN)
-{
-    SDL_KeyboardEvent k{};
-    k.type = type;
-    k.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    k.repeat = repeat;
-    k.keysym.sym = sym;
-    k.keysym.mod = mod;
-    return k;
-}
-
-TEST(Keys, EachKeyMeansOneThing)
-{
-    struct Case {
-        SDL_KeyboardEvent k;
-        KeyAction expect;
-        const char* what;
-    } cases[] = {
-        {key(SDLK_RETURN), KeyAction::Enter, "Enter"},
-        {key(SDLK_KP_ENTER), KeyAction::Enter, "keypad Enter"},
-        {key(SDLK_SPACE), KeyAction::Activate, "Space"},
-        {key(SDLK_p), KeyAction::Pause, "P"},
-        {key(SDLK_p, KMOD_LSHIFT), KeyAction::Pause, "Shift+P"},
-        {key(SDLK_ESCAPE), KeyAction::Pause, "Esc"},
-        {key(SDLK_F11), KeyAction::Fullscreen, "F11"},
-        {key(SDLK_RETURN, KMOD_LALT), KeyAction::Fullscreen, "Alt+Enter"},
-        {key(SDLK_m), KeyAction::Mute, "M"},
-        {key(SDLK_m, KMOD_LCTRL), KeyAction::Nothing, "Ctrl+M: the desktop's"},
-        {key(SDLK_p, KMOD_LALT), KeyAction::Nothing, "Alt+P"},
-        {key(SDLK_RETURN, KMOD_NONE, 1), KeyAction::Nothing, "a held Enter's repeat"},
-        {key(SDLK_p, KMOD_NONE, 0, SDL_KEYUP), KeyAction::Nothing, "a release"},
-        {key(SDLK_a), KeyAction::Nothing, "A"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(key_action(c.k), c.expect) << c.what;
-}
-
-// ---------------------------------------------------------------- window sizes and places
-
-TEST(FixedWindowSize, GrowsByTheLargestWholeFactorThatFitsIn80PerCentOfTheScreen)
-{
-    struct Case {
-        int usable_w, usable_h;
-        ISize expect;
-    } cases[] = {
-        {1920, 1080, {1009, 727}},   // no room for twice the size
-        {2522, 1817, {1009, 727}},   // 80 % is a hair short of twice
-        {2523, 1818, {2018, 1454}},  // just twice
-        {3840, 2160, {2018, 1454}},  // height decides: 1728 / 727 = 2.4
-        {7680, 4320, {4036, 2908}},  // four times
-        {1024, 600, {766, 552}},     // too small: scaled down as any window
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(fit_fixed_window(1009, 727, c.usable_w, c.usable_h, 16, 48), c.expect)
-            << c.usable_w << "x" << c.usable_h;
-}
-
-TEST(WindowPlace, AWindowIsPutBackOnlyWhereItsTitleBarCanBeReached)
-{
-    const std::vector<IRect> displays{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
-    struct Case {
-        IRect frame;
-        bool expect;
-    } cases[] = {
-        {{100, 80, 1296, 816}, true},      // on the first screen
-        {{2000, 100, 900, 600}, true},     // on the second
-        {{1900, 100, 900, 600}, true},     // across both
-        {{-1250, 100, 1296, 816}, false},  // all but 46 pixels off the left edge
-        {{-1200, 100, 1296, 816}, true},   // 96 pixels still on
-        {{100, 1060, 1296, 816}, false},   // title bar below the bottom edge... nearly
-        {{100, -30, 1296, 816}, false},    // title bar above the top
-        {{4000, 100, 900, 600}, false},    // a screen that is gone
-    };
-    for (const Case& c : cases) EXPECT_EQ(reachable(c.frame, displays), c.expect) << c.frame.x << "," << c.frame.y;
-}
 
 // ---------------------------------------------------------------- drawing
 
@@ -240,17 +114,58 @@ TEST(Overlay, DrawnPieceByPieceItEqualsOneWholeDrawing)
 
 // ---------------------------------------------------------------- the back end
 
-// A program around the game that notes what it is told.
+SDL_KeyboardEvent key(SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0, Uint32 type = SDL_KEYDOWN)
+{
+    SDL_KeyboardEvent k{};
+    k.type = type;
+    k.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    k.repeat = repeat;
+    k.keysym.sym = sym;
+    k.keysym.mod = mod;
+    return k;
+}
+
+TEST(Keys, AKeyIsToldByItsNameWithTheModifiersThatMatter)
+{
+    struct Case {
+        SDL_KeyboardEvent k;
+        KeyPress expect;
+    } cases[] = {
+        {key(SDLK_RETURN), {"Return"}},
+        {key(SDLK_RETURN2), {"Return"}},
+        {key(SDLK_KP_ENTER, KMOD_RALT), {"Keypad Enter", true}},
+        {key(SDLK_p, KMOD_LSHIFT), {"P"}},
+        {key(SDLK_m, KMOD_LCTRL), {"M", false, true}},
+        {key(SDLK_ESCAPE, KMOD_RGUI | KMOD_LALT), {"Escape", true, true}},
+        {key(SDLK_F11), {"F11"}},
+    };
+    for (const Case& c : cases) {
+        const KeyPress k = key_press(c.k);
+        EXPECT_EQ(k.name, c.expect.name);
+        EXPECT_EQ(k.alt, c.expect.alt) << k.name;
+        EXPECT_EQ(k.shortcut, c.expect.shortcut) << k.name;
+    }
+}
+
+// A program around the game that notes what it is told, with a few keys of its own: Return,
+// Keypad Enter and Space press the window's button, P and Escape pause, F11 and Alt+Return go
+// full screen.
 struct Recorder : Shell {
     std::vector<bool> pauses;
-    int mutes = 0;
-    std::vector<const Form*> enters;
+    std::vector<std::pair<const Form*, std::string>> keys;  // each key told, as "Alt+Return"
+    std::vector<bool> pressed;                              // what each button press answered
     void pause_changed(bool p) override { pauses.push_back(p); }
-    void mute_pressed() override { ++mutes; }
-    bool enter_pressed(Form& f) override
+    void key_pressed(Host& host, Form& f, const KeyPress& k) override
     {
-        enters.push_back(&f);
-        return true;
+        keys.push_back({&f, std::string(k.shortcut ? "Ctrl+" : "") + (k.alt ? "Alt+" : "") + k.name});
+        const bool enter = k.name == "Return" || k.name == "Keypad Enter";
+        if (k.shortcut) return;
+        if ((enter && k.alt) || k.name == "F11")
+            host.toggle_fullscreen(f);
+        else if (enter || k.name == "Space")
+            pressed.push_back(host.press_button(f));
+        else if (k.name == "P" || k.name == "Escape")
+            host.set_paused(!host.paused());
     }
     OverlayPicture overlay(const Form&, bool paused) override
     {
@@ -357,18 +272,23 @@ protected:
     int ups = 0, starts = 0, ticks = 0;
 };
 
-TEST_F(Shell_, EnterAndSpacePressTheWindowsButtonOnceEach)
+TEST_F(Shell_, KeysAreToldOnceEachAndTheWindowsButtonIsPressedAsAClick)
 {
     title.show();
     backend.pump();
     push_key(title, SDLK_RETURN);
-    push_key(title, SDLK_RETURN, KMOD_NONE, 1);  // held: repeats do nothing
+    push_key(title, SDLK_RETURN, KMOD_NONE, 1);  // held: repeats are not told
     push_key(title, SDLK_SPACE);
     push_key(title, SDLK_KP_ENTER);
     push_key(title, SDLK_RETURN, KMOD_LALT);  // full screen, which a fixed window has not
+    push_key(title, SDLK_m, KMOD_LCTRL);
     backend.pump();
     EXPECT_EQ(starts, 3);
-    EXPECT_TRUE(shell.enters.empty());
+    EXPECT_EQ(shell.keys, (std::vector<std::pair<const Form*, std::string>>{{&title, "Return"},
+                                                                            {&title, "Space"},
+                                                                            {&title, "Keypad Enter"},
+                                                                            {&title, "Alt+Return"},
+                                                                            {&title, "Ctrl+M"}}));
 
     // A key that comes with no window (X without a window manager) is for the one window up.
     push_key(title, SDLK_SPACE);
@@ -380,16 +300,16 @@ TEST_F(Shell_, EnterAndSpacePressTheWindowsButtonOnceEach)
     EXPECT_EQ(starts, 4);
 }
 
-TEST_F(Shell_, EnterOnAWindowWithoutAButtonIsTheProgramsAndSpaceIsNothing)
+TEST_F(Shell_, AWindowWithoutAButtonHasNoneToPress)
 {
     ending.show();
     backend.pump();
     push_key(ending, SDLK_SPACE);
-    push_key(ending, SDLK_RETURN);
+    push_key(ending, SDLK_m);
     backend.pump();
-    ASSERT_EQ(shell.enters.size(), 1u);
-    EXPECT_EQ(shell.enters[0], &ending);
+    EXPECT_EQ(shell.pressed, std::vector<bool>{false});
     EXPECT_EQ(starts, 0);
+    EXPECT_EQ(shell.keys, (std::vector<std::pair<const Form*, std::string>>{{&ending, "Space"}, {&ending, "M"}}));
 }
 
 TEST_F(Shell_, WhilePausedTheClockStandsNoTimerFiresAndNoInputGetsThrough)
@@ -480,15 +400,6 @@ TEST_F(Shell_, OnlyTheShownGameWindowPauses)
     EXPECT_FALSE(backend.paused()) << "a hidden field paused";
 }
 
-TEST_F(Shell_, MIsForTheProgramOnAnyWindow)
-{
-    title.show();
-    backend.pump();
-    push_key(title, SDLK_m);
-    backend.pump();
-    EXPECT_EQ(shell.mutes, 1);
-}
-
 TEST_F(Shell_, TheGameWindowGoesOnTheWholeScreenAndBackAndTellsItsPlace)
 {
     EXPECT_FALSE(backend.game_window_place()) << "never up";
@@ -520,14 +431,33 @@ TEST_F(Shell_, TheGameWindowOpensWhereItWasLeft)
     EXPECT_EQ(*place, (WindowPlace{40, 30, 400, 240, false}));
 }
 
-TEST_F(Shell_, ASizeBeyondTheScreenIsCutToIt)
+TEST_F(Shell_, ASizeBeyondTheScreenIsCutToItFrameAndAll)
 {
-    backend.set_game_window(field, WindowPlace{0, 0, 5000, 3000, false});
-    play();
-    int w = 0, h = 0;
-    SDL_GetWindowSize(backend.window_of(field), &w, &h);
-    EXPECT_LE(w, 1024);
-    EXPECT_LE(h, 768);
+    // The dummy display is 1024 x 768; a window's frame is allowed 16 x 48.
+    struct Case {
+        WindowPlace remembered;
+        WindowPlace opened;
+    } cases[] = {
+        {{0, 0, 5000, 3000, false}, {0, 0, 1008, 720, false}},
+        {{300, 200, 1280, 768, false}, {0, 0, 1008, 720, false}},    // cut, and moved onto the screen
+        {{300, 20, 600, 760, false}, {300, 0, 600, 720, false}},     // only its height cut
+        {{100, 200, 600, 400, false}, {100, 200, 600, 400, false}},  // it fits: as it was
+    };
+    for (const Case& c : cases) {
+        Application app2;
+        Form f(app2, {"Form1", "Form1", 320, 192, true, {0, 192, 192}, ""});
+        SdlBackend b(app2, fonts_.fonts, "");
+        b.set_game_window(f, c.remembered);
+        f.show();
+        b.pump();
+        int w = 0, h = 0;
+        SDL_GetWindowSize(b.window_of(f), &w, &h);
+        EXPECT_EQ(w, c.opened.w) << c.remembered.w;
+        EXPECT_EQ(h, c.opened.h) << c.remembered.h;
+        ASSERT_TRUE(b.game_window_place());
+        EXPECT_EQ(b.game_window_place()->x, c.opened.x) << c.remembered.x;
+        EXPECT_EQ(b.game_window_place()->y, c.opened.y) << c.remembered.y;
+    }
 }
 
 }  // namespace

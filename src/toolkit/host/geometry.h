@@ -1,5 +1,6 @@
 // Where a window's logical picture (its design's client size) lands on the real window,
-// and how pointer positions map back. Pure arithmetic, no SDL calls.
+// and how pointer positions map back; dirty rectangles; window sizes and places. Pure
+// arithmetic, shared by every host.
 //
 // A window may be shown larger or smaller than its design: the picture is scaled to the
 // largest size that fits with its aspect kept and centred; the border around it
@@ -12,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-namespace tk::sdl {
+namespace tk::host {
 
 struct IRect {
     int x = 0, y = 0, w = 0, h = 0;
@@ -47,6 +48,10 @@ struct PointF {
     float x = 0, y = 0;
 };
 
+// A pointer position in window points to drawable pixels (they differ on high-density
+// displays): a window `window_w` × `window_h` points large shows `v.out_w` × `v.out_h` pixels.
+PointF to_drawable(const Viewport& v, float x, float y, int window_w, int window_h);
+
 // A point in drawable pixels to the field's pixels; nullopt over the border.
 std::optional<PointF> to_logical(const Viewport& v, float px, float py);
 // The same, clamped into the field (for releases).
@@ -74,4 +79,4 @@ ISize fit_fixed_window(int client_w, int client_h, int usable_w, int usable_h, i
 // least `grip` × `grip` pixels of its top edge (where the title bar is) lie on one display.
 bool reachable(const IRect& frame, const std::vector<IRect>& displays, int grip = 48);
 
-}  // namespace tk::sdl
+}  // namespace tk::host

@@ -1,6 +1,6 @@
-#include "toolkit/sdl/move_gate.h"
+#include "toolkit/host/move_gate.h"
 
-namespace tk::sdl {
+namespace tk::host {
 
 bool MoveGate::offer(const Move& m, std::int64_t t)
 {
@@ -34,4 +34,4 @@ std::optional<MoveGate::Move> MoveGate::take(std::int64_t t)
     return m;
 }
 
-}  // namespace tk::sdl
+}  // namespace tk::host

@@ -1,12 +1,12 @@
-// The game's clock: wall time less the time spent paused. The real back end reads every
+// The game's clock: wall time less the time spent paused. A host reads every
 // moment the model sees from here (ticks, and the time of each input event), so a pause
 // leaves no gap in the game: the timers and whatever records the game's input see time
-// stand still while the player is away. Pure arithmetic on milliseconds; no SDL calls.
+// stand still while the player is away. Pure arithmetic on milliseconds.
 #pragma once
 
 #include <cstdint>
 
-namespace tk::sdl {
+namespace tk::host {
 
 class GameClock {
 public:
@@ -37,4 +37,4 @@ private:
     bool paused_ = false;
 };
 
-}  // namespace tk::sdl
+}  // namespace tk::host

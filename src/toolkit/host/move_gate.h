@@ -7,7 +7,7 @@
 //  - at most one every `interval` ms of game time: one that comes sooner is held back, and a
 //    later one takes its place; it is passed on when its time comes, or just before any other
 //    input, so that a press or a release always follows the move that led to it.
-// Pure bookkeeping on game time; the back end does the passing on.
+// Pure bookkeeping on game time; the driver (driver.h) does the passing on.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,7 @@ namespace tk {
 class Form;
 }
 
-namespace tk::sdl {
+namespace tk::host {
 
 class MoveGate {
 public:
@@ -45,4 +45,4 @@ private:
     std::optional<Move> held_;
 };
 
-}  // namespace tk::sdl
+}  // namespace tk::host

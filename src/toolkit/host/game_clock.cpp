@@ -1,8 +1,8 @@
-#include "toolkit/sdl/game_clock.h"
+#include "toolkit/host/game_clock.h"
 
 #include <algorithm>
 
-namespace tk::sdl {
+namespace tk::host {
 
 std::uint64_t GameClock::paused_for(std::uint64_t wall) const
 {
@@ -36,4 +36,4 @@ void GameClock::resume(std::uint64_t wall)
     if (wall > paused_since_) paused_total_ += wall - paused_since_;
 }
 
-}  // namespace tk::sdl
+}  // namespace tk::host

@@ -1,9 +1,9 @@
-#include "toolkit/sdl/geometry.h"
+#include "toolkit/host/geometry.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace tk::sdl {
+namespace tk::host {
 
 IRect intersect(const IRect& a, const IRect& b)
 {
@@ -68,6 +68,13 @@ Viewport fit_viewport(int logical_w, int logical_h, int out_w, int out_h)
     return v;
 }
 
+PointF to_drawable(const Viewport& v, float x, float y, int window_w, int window_h)
+{
+    const float px = window_w > 0 && v.out_w > 0 ? x * static_cast<float>(v.out_w) / static_cast<float>(window_w) : x;
+    const float py = window_h > 0 && v.out_h > 0 ? y * static_cast<float>(v.out_h) / static_cast<float>(window_h) : y;
+    return {px, py};
+}
+
 std::optional<PointF> to_logical(const Viewport& v, float px, float py)
 {
     if (v.dest.empty()) return std::nullopt;
@@ -128,4 +135,4 @@ bool reachable(const IRect& frame, const std::vector<IRect>& displays, int grip)
     return false;
 }
 
-}  // namespace tk::sdl
+}  // namespace tk::host

@@ -1,0 +1,39 @@
+#include "app/keys.h"
+
+namespace app {
+
+const std::vector<KeyBinding>& key_bindings()
+{
+    // key             alt               command                  during
+    static const std::vector<KeyBinding> table{
+        {"Return", WithAlt::No, KeyCommand::Start, During::Game},
+        {"Keypad Enter", WithAlt::No, KeyCommand::Start, During::Game},
+        {"Space", WithAlt::No, KeyCommand::Start, During::Game},
+        {"Return", WithAlt::No, KeyCommand::PlayAgain, During::Game},
+        {"Keypad Enter", WithAlt::No, KeyCommand::PlayAgain, During::Game},
+        {"P", WithAlt::No, KeyCommand::Pause, During::Both},
+        {"Pause", WithAlt::No, KeyCommand::Pause, During::Both},
+        {"Escape", WithAlt::No, KeyCommand::Pause, During::Game},
+        {"Escape", WithAlt::No, KeyCommand::EndReplay, During::Replay},
+        {"F11", WithAlt::Either, KeyCommand::FullScreen, During::Both},
+        {"Return", WithAlt::Yes, KeyCommand::FullScreen, During::Both},
+        {"Keypad Enter", WithAlt::Yes, KeyCommand::FullScreen, During::Both},
+        {"M", WithAlt::No, KeyCommand::Mute, During::Both},
+    };
+    return table;
+}
+
+std::vector<KeyCommand> key_commands(const tk::host::KeyPress& key, bool replay)
+{
+    std::vector<KeyCommand> out;
+    if (key.shortcut) return out;
+    for (const KeyBinding& b : key_bindings()) {
+        if (b.key != key.name) continue;
+        if ((b.alt == WithAlt::No && key.alt) || (b.alt == WithAlt::Yes && !key.alt)) continue;
+        if ((b.during == During::Game && replay) || (b.during == During::Replay && !replay)) continue;
+        out.push_back(b.command);
+    }
+    return out;
+}
+
+}  // namespace app
