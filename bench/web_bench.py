@@ -6,6 +6,9 @@
   - the browser's CPU (every chromium process) with the title up, and during play
   - the desktop game's CPU during the same play, under an Xvfb of its own (as bench/run.sh)
   - the tick rate in the page: main ticks counted against the page's clock over 20 s of play
+  - the browser's own floor, in the same browser: a page whose canvas, as large as the game's,
+    changes one small square as often as the main tick comes (what any page that shows a change
+    at that rate costs here, before drawing anything of the game)
 
     bench/web_bench.py [--site build-web/site] [--build build]
 
@@ -14,6 +17,7 @@ xdotool. Figures, not a test: nothing here fails on a slow machine.
 """
 import argparse
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -83,6 +87,33 @@ def steer_in_page(tab):
     return steer
 
 
+FLOOR_PAGE = """<!doctype html><html><body style="margin:0"><canvas id="c" width="%d" height="%d"></canvas>
+<script>
+const ctx = document.getElementById('c').getContext('2d', { alpha: false, desynchronized: true });
+let n = 0;
+setInterval(() => { n++; ctx.fillStyle = n %% 2 ? '#f00' : '#00f'; ctx.fillRect(100, 100, 10, 10); }, 80);
+</script></body></html>
+"""
+
+
+def floor_cpu(browser, width, height):
+    """The browser's CPU with a page that changes a 10 x 10 square of a canvas 12.5 times a second."""
+    folder = tempfile.mkdtemp(prefix="tarvik-floor-")
+    with open(os.path.join(folder, "index.html"), "w") as f:
+        f.write(FLOOR_PAGE % (width, height))
+    site = cdp.Site(folder)
+    try:
+        tab = browser.tab(site.url)
+        cdp.wait_until("the floor page", lambda: tab.evaluate("document.getElementById('c') !== null"))
+        time.sleep(1)
+        figure = cpu_percent(lambda: descendants(browser.process.pid), 10)
+        tab.close()
+        return figure
+    finally:
+        site.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def browser_figures(site_dir):
     site = cdp.Site(site_dir)
     browser = cdp.Browser(width=1400, height=1000)
@@ -118,7 +149,10 @@ def browser_figures(site_dir):
         time.sleep(20)
         w2, s2 = at_tick()
         ratio = (s2 - s1) * 80.0 / (w2 - w1)
-        return loads, title_cpu, play_cpu, ratio, (s2 - s1), (w2 - w1)
+        canvas = tab.evaluate("[document.getElementById('scene').width, document.getElementById('scene').height]")
+        tab.close()
+        floor = floor_cpu(browser, *canvas)
+        return loads, title_cpu, play_cpu, ratio, (s2 - s1), (w2 - w1), floor, canvas
     finally:
         browser.close()
         site.close()
@@ -163,7 +197,7 @@ def main():
     size = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(args.site) for f in fs)
     print(f"TARVIK in the browser, on {os.cpu_count()} cores (chromium headless, every process counted)")
     print(f"the whole site: {size / 1e6:.2f} MB ({size} bytes)  [target <= 3 MB]")
-    loads, title_cpu, play_cpu, ratio, ticks, wall = browser_figures(args.site)
+    loads, title_cpu, play_cpu, ratio, ticks, wall, floor, canvas = browser_figures(args.site)
     print(f"page load to the title: median {statistics.median(loads):.0f} ms (loads: "
           f"{', '.join(f'{l:.0f}' for l in loads)})  [target <= 1000]")
     print(f"browser CPU with the title up: {title_cpu:.2f} % of a core over 10 s  [target ~ 0]")
@@ -174,6 +208,8 @@ def main():
     else:
         print(f"desktop game CPU during the same play: {desktop:.2f} % of a core over 10 s; the browser uses "
               f"{play_cpu / max(desktop, 0.01):.1f} times that  [target <= 2]")
+    print(f"the browser's floor: a page changing a 10 x 10 square of a {canvas[0]} x {canvas[1]} canvas 12.5 times "
+          f"a second: {floor:.2f} % of a core over 10 s")
     print(f"tick rate in the page: {ticks} main ticks in {wall:.0f} ms of the page's clock: ratio {ratio:.4f}  "
           f"[target 1.000 +- 0.005]")
 

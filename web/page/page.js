@@ -6,7 +6,9 @@
 
 (function () {
   const canvas = document.getElementById('scene');
-  const ctx = canvas.getContext('2d', { alpha: false });
+  // An opaque canvas, handed to the screen as soon as it is drawn (the scene is drawn in one go
+  // each time, so nothing half-drawn shows): measured a little cheaper in play than the default.
+  const ctx = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const stage = document.getElementById('stage');
   const noticeBox = document.getElementById('notices');
   const button = (id) => document.getElementById(id);
