@@ -256,6 +256,12 @@ class Tab:
             raise Failure(f"{selector} is not shown")
         self.click(left + width / 2, top + height / 2)
 
+    def drop_file(self, x, y, path):
+        """Drags a file from outside the browser and drops it at page point x, y."""
+        data = {"items": [], "files": [os.path.abspath(path)], "dragOperationsMask": 1}
+        for kind in ("dragEnter", "dragOver", "drop"):
+            self.call("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": data})
+
     KEYS = {"Enter": ("Enter", 13, "\r"), " ": ("Space", 32, " "), "Escape": ("Escape", 27, ""),
             "p": ("KeyP", 80, "p"), "m": ("KeyM", 77, "m")}
 

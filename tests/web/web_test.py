@@ -13,7 +13,8 @@ Cases:
                             in tarvik-sim to its end line
   pause_keys_and_hiding     Enter presses Start; P and Esc pause and resume; a click on the
                             paused field resumes and goes no further; hiding the tab pauses, and
-                            the game clock stands while it is hidden; M mutes, and it is kept
+                            the game clock stands while it is hidden; the window losing the focus
+                            pauses play, not the title; M mutes, and it is kept
   game_over_and_play_again  left alone, the game ends in the game-over scene with the scores;
                             its "Download recording" reaches its end line in tarvik-sim; Enter
                             starts a new game at a new title
@@ -23,7 +24,8 @@ Cases:
   bad_files_named           a damaged picture at start or at Start is named in the page and costs
                             no stored score; a missing sound is named and the game plays on
   recordings_across_hosts   a desktop recording plays in the page to the same end; a damaged or
-                            foreign recording gets the driver's message with its line number
+                            foreign recording, dropped on the page or picked, gets the driver's
+                            message with its line number
 Exit 0: passed; 77: the site or chromium is missing (skipped); anything else: failed.
 """
 import argparse
@@ -211,7 +213,16 @@ def pause_keys_and_hiding(args):
     with Session(args) as s:
         tab = s.tab()
         tab.wait_state("title")
+        # The browser window losing the focus pauses play only, as the desktop's game window does.
+        # Headless chromium keeps every window focused: the page is told as a browser tells it.
+        lose_focus = "window.dispatchEvent(new FocusEvent('blur'))"
+        tab.evaluate(lose_focus)
+        check(tab.page_state() == "title", f"the title went to {tab.page_state()} on losing the focus")
         tab.key("Enter")  # Start, as a click in its middle
+        tab.wait_state("play")
+        tab.evaluate(lose_focus)
+        check(tab.page_state() == "paused", f"play went on without the focus: {tab.page_state()}")
+        tab.key("p")
         tab.wait_state("play")
         for key in ("p", "Escape"):
             tab.key(key)
@@ -419,7 +430,10 @@ def recordings_across_hosts(args):
             check(driver.returncode == 2, f"the driver took {path}")
             message = driver.stderr.strip().split(": ", 1)[1]  # after the program's name
             check(message.startswith("line "), f"the driver says {message!r}")
-            tab.call("DOM.setFileInputFiles", {"nodeId": pick, "files": [path]})
+            if path == bad:  # dropped on the page, as a player drags a file from their desktop
+                tab.drop_file(*tab.scene_point(500, 360, "title"), path)
+            else:  # chosen with the file picker
+                tab.call("DOM.setFileInputFiles", {"nodeId": pick, "files": [path]})
             wait_until(f"the message for {os.path.basename(path)}",
                        lambda: any(os.path.basename(path) in n and message in n for n in tab.notices()))
         check(tab.page_state() == "replay-ended", f"a bad recording changed the page: {tab.page_state()}")
