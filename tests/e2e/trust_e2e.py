@@ -149,6 +149,21 @@ def in_recording(path, words):
     return False
 
 
+def steer_recorded(display, fid, path, game):
+    """A right press over the open sea, until the recording under way for `path` holds it: on a
+    busy machine a click that comes as the play field is mapped can be lost."""
+    deadline = time.monotonic() + 120.0
+    while True:
+        x(display, "xdotool", "mousemove", "--window", fid, *map(str, SEA), "click", "3")
+        try:
+            wait_for("the steer in the recording", lambda: in_recording(path, " down Form1 10 700 2"),
+                     timeout=10.0, game=game)
+            return
+        except Failure:
+            if time.monotonic() > deadline or game.proc.poll() is not None:
+                raise
+
+
 def muted_by_m(display, game, window=None):
     """Presses M and waits until the settings say the sound is off: once they do, every key given
     before it has reached the game too."""
@@ -478,8 +493,7 @@ def display_lost_mid_game(args, work):
         game = Game(args.tarvik, work, xs.display, args=["--record", mine])
         try:
             fid = start(xs.display, game)
-            x(xs.display, "xdotool", "mousemove", "--window", fid, *map(str, SEA), "click", "3")
-            wait_for("the steer in the recording", lambda: in_recording(mine, " down Form1 10 700 2"), game=game)
+            steer_recorded(xs.display, fid, mine, game)
             xs.proc.kill()
             xs.proc.wait()
             rc = game.wait(60)
@@ -544,8 +558,7 @@ def play_again_records_each_game(args, work):
             wait_for("the first game's recording", lambda: os.path.isfile(mine), game=game)
             check(connected & sockets(game.proc.pid), "the program was started afresh for the second game")
             fid = start(xs.display, game)
-            x(xs.display, "xdotool", "mousemove", "--window", fid, *map(str, SEA), "click", "3")
-            wait_for("the steer in FILE.2", lambda: in_recording(mine + ".2", " down Form1 10 700 2"), game=game)
+            steer_recorded(xs.display, fid, mine + ".2", game)
             close(args, xs.display, fid)
             rc = game.wait(60)
             check(rc == 0, f"exit status {rc} after closing the second game: {game.errors()}")
