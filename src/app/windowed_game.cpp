@@ -27,7 +27,7 @@ WindowedGame::WindowedGame(Desktop& d, std::vector<std::unique_ptr<RecordingSink
 {
     for (auto& s : sinks) recorder.add_sink(std::move(s));
     if (data_dir) recorder.keep_best_in(std::move(*data_dir));
-    if (replay) replay_.emplace(*replay, app, game, d.backend);
+    if (replay) replay_.emplace(*replay, app, game, d.backend.replay_pointer());
     shell.set_wall_clock([&b = d.backend] { return b.wall(); });
     shell.set_replay_speed(speed);
     d.backend.attach(app);

@@ -102,6 +102,7 @@ public:
     void set_input_feed(host::InputFeed* feed, int speed = 1) { driver_.set_input_feed(feed, speed); }
     // Draws a small arrow at field point x, y of window `f` (a replay's pointer).
     void show_pointer(Form& f, int x, int y) { pointer_.show(f, x, y); }
+    host::ReplayPointer& replay_pointer() { return pointer_; }
 
     // The wall clock in milliseconds (SDL's by default).
     std::uint64_t wall() const { return driver_.wall(); }
