@@ -2,7 +2,7 @@
 # Figures for the game on this machine, under an Xvfb of our own:
 #   - exec -> title window mapped (median of 10 runs)
 #   - CPU of the game's own process with the title window up, during play, and with play
-#     paused (P) (10 s each)
+#     paused (P) (10 s each); and with the title up and a (virtual) game pad plugged in
 #   - peak memory (VmHWM) after the play
 #   - tarvik-sim on a one-hour game script, whole-process wall time (median of 5)
 #
@@ -96,6 +96,23 @@ xdotool key --window "$field" p
 if [ -n "$(window_id Form1)" ]; then "$xclose" "$(window_id Form1)"; else "$xclose" "$(window_id TARVIK)"; fi
 wait "$game_pid" || true
 game_pid=
+
+# --- title window idle with a game pad plugged in (the test pad: SDL's virtual joystick, see
+# docs/testing-pads.md): SDL's game-controller subsystem runs, and the loop still sleeps
+mkfifo "$work/pad"
+exec 4<>"$work/pad"
+TARVIK_TEST_PAD=$work/pad "$tarvik" >"$work/game.log" 2>&1 &
+game_pid=$!
+title=$(wait_window TARVIK)
+echo attach >&4
+sleep 1
+a=$(cpu_ticks "$game_pid"); sleep 10; b=$(cpu_ticks "$game_pid")
+printf 'CPU with the title window up, a pad plugged in: %s %% of a core over 10 s  [target 0.0]\n' \
+  "$(awk -v d=$((b - a)) -v hz="$hz" 'BEGIN {printf "%.2f", d * 100 / (10 * hz)}')"
+"$xclose" "$title"
+wait "$game_pid" || true
+game_pid=
+exec 4>&-
 
 # --- the headless driver on an hour of play
 # A whole hour of real play: the plane parks where no fighter can reach it and bombs the ship

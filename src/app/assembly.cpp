@@ -76,22 +76,16 @@ play::SoundState SoundCommands::state(std::string_view file)
     return play::SoundState::Unknown;
 }
 
-namespace {
-constexpr std::string_view kBestScoreFile = "tarvik.ini";
-constexpr std::string_view kBestScoreSection = "SECTION";
-constexpr std::string_view kBestScoreKey = "KEY";
-}  // namespace
+BestScoreFile::BestScoreFile(std::filesystem::path dir) : file_(std::move(dir) / best_score_file_name) {}
 
-BestScoreFile::BestScoreFile(std::filesystem::path dir) : file_(std::move(dir) / kBestScoreFile) {}
-
-std::int32_t BestScoreFile::load() { return svc::read_profile_int(file_, kBestScoreSection, kBestScoreKey, 0); }
+std::int32_t BestScoreFile::load() { return svc::read_profile_int(file_, best_score_section, best_score_key, 0); }
 
 void BestScoreFile::save(std::int32_t best)
 {
     const std::string text = play::number_text(best);
     writes.push_back(text);
     // The game goes on either way: a failed write leaves the file as it was, after a line on stderr.
-    if (const svc::Status s = svc::raise_profile_number(file_, kBestScoreSection, kBestScoreKey, text); !s)
+    if (const svc::Status s = svc::raise_profile_number(file_, best_score_section, best_score_key, text); !s)
         svc::note(s.error());
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -57,6 +58,11 @@ private:
 // The best score in the hi-score file "tarvik.ini" of one folder: key "KEY" of section
 // "SECTION", its value a number text (" 120"). A save never lowers what the file holds at
 // that moment (another game may have stored a higher score since this one started).
+// The hi-score file, and where in it the best score is (a host without files keeps the same text).
+inline constexpr std::string_view best_score_file_name = "tarvik.ini";
+inline constexpr std::string_view best_score_section = "SECTION";
+inline constexpr std::string_view best_score_key = "KEY";
+
 class BestScoreFile final : public play::BestScore {
 public:
     explicit BestScoreFile(std::filesystem::path dir);

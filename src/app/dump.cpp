@@ -4,7 +4,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <type_traits>
 
 namespace app {
 
@@ -16,8 +19,125 @@ std::string json_number(double v)
         const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
         return std::string(buf, r.ptr);
     }
+    return shortest_text(v);
+}
+
+namespace detail {
+
+namespace {
+template <class F>
+F read_back(const char* text)
+{
+    if constexpr (std::is_same_v<F, float>)
+        return std::strtof(text, nullptr);
+    else
+        return std::strtod(text, nullptr);
+}
+
+template <class F>
+std::string portable_shortest(F v)
+{
+    if (!std::isfinite(v)) return "null";
+    // The fewest significant digits that read back as the same value, from printf's correct rounding.
+    constexpr int most = std::numeric_limits<F>::max_digits10;
+    const std::string sign = std::signbit(v) ? "-" : "";
+    std::string mantissa;  // the significant digits, the first before the point
+    int exponent = 0;
+    // buf: [-]d[.ddd]e(+|-)XX
+    const auto split = [&](const char* buf) {
+        std::string_view text(buf);
+        if (text.front() == '-') text.remove_prefix(1);
+        const std::size_t e = text.find('e');
+        mantissa.clear();
+        for (char c : text.substr(0, e))
+            if (c != '.') mantissa += c;
+        exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+    };
+    const auto reads_back = [&] {
+        const std::string t = sign + mantissa.substr(0, 1) + "." + mantissa.substr(1) + "e" + std::to_string(exponent);
+        return read_back<F>(t.c_str()) == v;
+    };
+    char buf[64];
+    for (int digits = 1; digits <= most; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*e", digits - 1, static_cast<double>(v));
+        split(buf);
+        if (reads_back()) break;
+        // Just above a power of two the values below lie closer together than those above: the
+        // nearest text of this length may miss, and the next one up still read back.
+        std::string up = mantissa;
+        int i = static_cast<int>(up.size()) - 1;
+        while (i >= 0 && up[static_cast<std::size_t>(i)] == '9') up[static_cast<std::size_t>(i--)] = '0';
+        const int saved_exponent = exponent;
+        const std::string saved = mantissa;
+        if (i >= 0) {
+            ++up[static_cast<std::size_t>(i)];
+        } else {
+            up = "1" + up.substr(0, up.size() - 1);
+            ++exponent;
+        }
+        mantissa = up;
+        if (reads_back()) break;
+        mantissa = saved;
+        exponent = saved_exponent;
+    }
+    while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
+    const int n = static_cast<int>(mantissa.size());
+
+    // Scientific, as printf's %e writes it: d[.ddd]e(+|-)XX.
+    std::string sci = sign + mantissa.substr(0, 1);
+    if (n > 1) sci += "." + mantissa.substr(1);
+    char exp_text[16];
+    std::snprintf(exp_text, sizeof exp_text, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+    sci += exp_text;
+    // Fixed: the same digits, placed.
+    std::string fixed = sign;
+    if (exponent >= 0) {
+        if (n <= exponent + 1) {
+            // A whole number: of the texts this long, the one nearest the value is the value itself.
+            char whole[400];
+            std::snprintf(whole, sizeof whole, "%.0f", std::fabs(static_cast<double>(v)));
+            fixed += whole;
+        } else {
+            fixed += mantissa.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+                     mantissa.substr(static_cast<std::size_t>(exponent + 1));
+        }
+    } else {
+        fixed += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + mantissa;
+    }
+    // The shorter of the two; fixed when they are as long.
+    return fixed.size() <= sci.size() ? fixed : sci;
+}
+}  // namespace
+
+std::string portable_shortest_text(float v) { return portable_shortest(v); }
+std::string portable_shortest_text(double v) { return portable_shortest(v); }
+
+}  // namespace detail
+
+// std::to_chars for floating point where the library has it; otherwise (emscripten's libc++)
+// the same text worked out through printf.
+std::string shortest_text(float v)
+{
+#if defined(__cpp_lib_to_chars)
+    if (!std::isfinite(v)) return "null";
+    char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
+#else
+    return detail::portable_shortest_text(v);
+#endif
+}
+
+std::string shortest_text(double v)
+{
+#if defined(__cpp_lib_to_chars)
+    if (!std::isfinite(v)) return "null";
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+#else
+    return detail::portable_shortest_text(v);
+#endif
 }
 
 namespace {
@@ -25,9 +145,7 @@ std::string json_float(float v)
 {
     // Shortest text that reads back as the same single-precision value.
     if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15f) return json_number(v);
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::isfinite(v) ? std::string(buf, r.ptr) : "null";
+    return shortest_text(v);
 }
 const char* json_bool(bool b) { return b ? "true" : "false"; }
 }  // namespace

@@ -12,6 +12,15 @@
 namespace app {
 
 std::string json_number(double v);  // 152, -150, 12.5
+// The shortest text that reads back as the same value, as std::to_chars writes it ("12.5",
+// "1e-05"); "null" for infinities and NaN.
+std::string shortest_text(float v);
+std::string shortest_text(double v);
+namespace detail {
+// The same worked out through printf, for a standard library without floating-point to_chars.
+std::string portable_shortest_text(float v);
+std::string portable_shortest_text(double v);
+}  // namespace detail
 std::string json_string(std::string_view s);
 
 // The sound commands sent since the last dump, in order. The game repeats a few commands

@@ -8,7 +8,6 @@ namespace app {
 
 namespace {
 
-using tk::host::OverlayAlign;
 using tk::host::OverlayBand;
 using tk::host::OverlayLine;
 
@@ -32,6 +31,19 @@ constexpr std::size_t rows_per_column = 5;
 constexpr int column_left[] = {56, 548};
 constexpr int column_width = 440;  // the mark's, from 12 px left of the column
 constexpr int rank_right = 34, score_right = 186, date_left = 206;
+constexpr int window_width = 1031;
+
+using Align = OverlayLine::Align;
+
+// A line whose text ends at `right`, or starts at `left`, in client pixels.
+OverlayLine ending_at(std::string text, int top, int right)
+{
+    return {std::move(text), row_font, screens::hud_blue, top, Align::Right, window_width - right};
+}
+OverlayLine starting_at(std::string text, int top, int left)
+{
+    return {std::move(text), row_font, screens::hud_blue, top, Align::Left, left};
+}
 
 }  // namespace
 
@@ -79,11 +91,9 @@ void add_fame(tk::host::OverlayPicture& over, const FameView& view)
         const int left = column_left[i / rows_per_column];
         const int top = first_row_top + static_cast<int>(i % rows_per_column) * row_step;
         if (view.marked == row.rank) over.bands.push_back({top - 2, row_height, white, 235, left - 12, column_width});
-        const tk::Rgb ink = screens::hud_blue;
-        over.lines.push_back(
-            {std::to_string(row.rank) + ".", row_font, ink, top, OverlayAlign::Right, left + rank_right});
-        over.lines.push_back({std::to_string(row.score), row_font, ink, top, OverlayAlign::Right, left + score_right});
-        over.lines.push_back({row.ended, row_font, ink, top, OverlayAlign::Left, left + date_left});
+        over.lines.push_back(ending_at(std::to_string(row.rank) + ".", top, left + rank_right));
+        over.lines.push_back(ending_at(std::to_string(row.score), top, left + score_right));
+        over.lines.push_back(starting_at(row.ended, top, left + date_left));
     }
 }
 

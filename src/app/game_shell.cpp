@@ -98,8 +98,18 @@ void GameShell::ask_play_again(tk::Form& window)
 
 void GameShell::key_pressed(tk::host::Host& host, tk::Form& window, const tk::host::KeyPress& key)
 {
+    const bool in_play = &window == &game_.screens.play_field.form && !host.paused();
     for (const KeyCommand command : key_commands(key, host.replaying())) {
         switch (command) {
+        case KeyCommand::SteerLeft:
+            if (in_play) host.press_on_background(window, tk::LeftButton, key.name);
+            break;
+        case KeyCommand::SteerRight:
+            if (in_play) host.press_on_background(window, tk::RightButton, key.name);
+            break;
+        case KeyCommand::Bomb:
+            if (in_play) host.click(game_.screens.play_field.plane);
+            break;
         case KeyCommand::Start:
             if (!host.paused()) host.press_button(window);
             break;
@@ -110,7 +120,14 @@ void GameShell::key_pressed(tk::host::Host& host, tk::Form& window, const tk::ho
             if (&window == &game_.screens.play_field.form) host.set_paused(!host.paused());
             break;
         case KeyCommand::FullScreen: host.toggle_fullscreen(window); break;
-        case KeyCommand::Mute: mute(); break;
+        case KeyCommand::Mute:
+            mute();
+            if (wall_) {
+                sound_notice_.show(wall_());
+                for (tk::Form* f : window.app().forms())
+                    if (f->visible()) f->damage_all();
+            }
+            break;
         case KeyCommand::EndReplay: window.app().end(); break;
         }
     }
@@ -118,16 +135,34 @@ void GameShell::key_pressed(tk::host::Host& host, tk::Form& window, const tk::ho
 
 tk::host::OverlayPicture GameShell::overlay(const tk::Form& window, bool paused)
 {
-    if (paused) return paused_overlay();
-    if (&window == &game_.screens.game_over.form) {
-        tk::host::OverlayPicture over = game_over_overlay(game_.game.vars.score, game_.game.vars.best_score, replay_);
+    tk::host::OverlayPicture over;
+    if (paused)
+        over = paused_overlay();
+    else if (&window == &game_.screens.game_over.form) {
+        over = game_over_overlay(game_.game.vars.score, game_.game.vars.best_score, replay_);
         if (fame_) {
             if (!fame_view_) fame_view_ = fame_();
             add_fame(over, *fame_view_);
         }
-        return over;
     }
-    return {};
+    add_marks(over, window);
+    return over;
+}
+
+void GameShell::add_marks(tk::host::OverlayPicture& over, const tk::Form& window) const
+{
+    // Over the windows' own pictures, never in the game's way: small marks in the bottom corners,
+    // the keys along the title's foot, a notice across the middle for a moment.
+    const int height = window.design().client_height;
+    if (&window == &game_.screens.title.form && !replay_) over.lines.push_back(tk::host::title_keys_line(height));
+    if (replay_) over.lines.push_back(tk::host::replay_mark(replay_speed_, height));
+    if (settings_.muted()) over.lines.push_back(tk::host::muted_mark(height));
+    if (wall_ && sound_notice_.shown(wall_())) over.lines.push_back(tk::host::sound_notice(settings_.muted(), height));
+}
+
+std::optional<std::uint64_t> GameShell::overlay_changes_at(std::uint64_t wall) const
+{
+    return sound_notice_.ends_at(wall);
 }
 
 }  // namespace app

@@ -1,13 +1,14 @@
 // The program around the game in the real windows: the player's settings (the play field's
 // window, sound off) kept from one run to the next; the sound following the pause and the
 // player's M; what the back end draws over the windows (the pause line, the scores and the
-// way on at the end); and Enter on the game-over window asking for a new game, which the
+// way on at the end, the keys on the title, a replay's mark and the sound's); and Enter on the game-over window asking for a new game, which the
 // program builds afresh in the same windows (windowed_game.h).
 #pragma once
 
 #include "app/assembly.h"
 #include "app/fame_view.h"
 #include "services/settings.h"
+#include "toolkit/host/notices.h"
 #include "toolkit/host/shell.h"
 
 #include <cstdint>
@@ -64,6 +65,12 @@ public:
     // Carries out what the key's bindings ask (keys.h).
     void key_pressed(tk::host::Host& host, tk::Form& window, const tk::host::KeyPress& key) override;
     tk::host::OverlayPicture overlay(const tk::Form& window, bool paused) override;
+    std::optional<std::uint64_t> overlay_changes_at(std::uint64_t wall) const override;
+
+    // The host's wall clock in milliseconds, for the notices drawn for a while (none without it).
+    void set_wall_clock(std::function<std::uint64_t()> wall) { wall_ = std::move(wall); }
+    // A replay's speed, for its mark.
+    void set_replay_speed(int speed) { replay_speed_ = speed; }
 
     // The player asked for another game: it is built once this one is over.
     bool play_again() const { return play_again_; }
@@ -74,6 +81,7 @@ public:
 
 private:
     void mute();
+    void add_marks(tk::host::OverlayPicture& over, const tk::Form& window) const;
     void ask_play_again(tk::Form& window);
     Assembly& game_;
     SoundOutput& sound_;
@@ -82,6 +90,9 @@ private:
     bool play_again_ = false;
     std::function<FameView()> fame_;
     std::optional<FameView> fame_view_;
+    std::function<std::uint64_t()> wall_;
+    int replay_speed_ = 1;
+    tk::host::Notice sound_notice_{tk::host::sound_notice_ms};
 };
 
 }  // namespace app

@@ -16,6 +16,7 @@ namespace {
 
 struct Option {
     std::string_view name;        // "--help"
+    std::string_view short_name;  // "-h", or empty
     std::string_view value_name;  // "FILE" for an option that takes a value; empty otherwise
     std::string_view help;
     // Sets what the option asks; returns what is wrong with its value, or nothing.
@@ -30,28 +31,28 @@ std::string once(std::optional<std::string>& field, std::string_view name, std::
 }
 
 constexpr Option options[] = {
-    {"--help", "", "show this help and exit",
+    {"--help", "-h", "", "show this help and exit",
      [](CommandLine& c, std::string_view) {
          c.help = true;
          return std::string();
      }},
-    {"--version", "", "show the version and exit",
+    {"--version", "", "", "show the version and exit",
      [](CommandLine& c, std::string_view) {
          c.version = true;
          return std::string();
      }},
-    {"--record", "FILE", "write the game to FILE as well (the next ones to FILE.2, ...)",
+    {"--record", "", "FILE", "write the game to FILE as well (the next ones to FILE.2, ...)",
      [](CommandLine& c, std::string_view v) { return once(c.record, "--record", v); }},
-    {"--replay", "FILE|last|best|1-10",
+    {"--replay", "", "FILE|last|best|1-10",
      "play a recorded game: a file, the last or the best one, or one of the hall of fame",
      [](CommandLine& c, std::string_view v) { return once(c.replay, "--replay", v); }},
-    {"--speed", "1|2|4", "a replay's speed",
+    {"--speed", "", "1|2|4", "a replay's speed",
      [](CommandLine& c, std::string_view v) {
          if (v != "1" && v != "2" && v != "4") return "option '--speed' takes 1, 2 or 4, not '" + std::string(v) + "'";
          c.speed = v[0] - '0';
          return std::string();
      }},
-    {"--scores", "", "show the hall of fame, the ten best games, and exit",
+    {"--scores", "", "", "show the hall of fame, the ten best games, and exit",
      [](CommandLine& c, std::string_view) {
          c.scores = true;
          return std::string();
@@ -61,7 +62,7 @@ constexpr Option options[] = {
 const Option* find_option(std::string_view name)
 {
     for (const Option& o : options)
-        if (o.name == name) return &o;
+        if (o.name == name || (!o.short_name.empty() && o.short_name == name)) return &o;
     return nullptr;
 }
 
@@ -75,6 +76,18 @@ ParsedCommandLine parse_command_line(std::span<const char* const> args)
     std::vector<std::string_view> given;  // the options given, each once
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i] ? args[i] : "";
+        const Option* short_form = find_option(arg);
+        if (short_form && arg == short_form->short_name) {
+            // A short form is one letter, alone: it takes no value.
+            if (std::find(given.begin(), given.end(), short_form->name) != given.end()) {
+                p.error = "option " + quoted(arg) + " is given twice";
+                return p;
+            }
+            given.push_back(short_form->name);
+            p.error = short_form->apply(p.options, {});
+            if (!p.error.empty()) return p;
+            continue;
+        }
         if (arg.size() < 3 || arg.substr(0, 2) != "--") {
             p.error = (arg.size() > 1 && arg.front() == '-' ? "unknown option " : "unexpected argument ") + quoted(arg);
             return p;
@@ -135,7 +148,9 @@ std::string help_text()
     std::string s = usage_line() + "\n";
     s += "Bomb the battleship, dodge the fighters: an arcade game played with the mouse.\n\nOptions:\n";
     for (const Option& o : options) {
-        std::string left = "  " + std::string(o.name);
+        std::string left = "  ";
+        if (!o.short_name.empty()) left += std::string(o.short_name) + ", ";
+        left += std::string(o.name);
         if (!o.value_name.empty()) left += " " + std::string(o.value_name);
         if (left.size() < 28)
             left.resize(28, ' ');
@@ -146,6 +161,9 @@ std::string help_text()
     s += "\nControls:\n"
          "  left/right mouse button   steer left/right\n"
          "  click your plane          drop a bomb\n"
+         "  Left/Right or A/D         steer left/right (a press over open sea)\n"
+         "  Space or Up               drop a bomb (a click on your plane)\n"
+         "  a game pad                d-pad or left stick steer, A bombs, Start pauses\n"
          "  Enter or Space            Start, on the title window\n"
          "  P or Esc                  pause and resume (a click on the paused field resumes too);\n"
          "                            Esc ends a replay\n"

@@ -5,6 +5,7 @@
 //   tarvik [--help] [--version] [--record FILE] [--replay FILE|last|best|1-10] [--speed 1|2|4]
 //          [--scores]
 //
+// -h is --help as well (an option may have a one-letter form, which takes no value).
 // --record FILE writes the game to FILE as well, and each game after it that the player asks for
 // to FILE.2, FILE.3, ... (every game is written to the data folder as the last run's, see
 // recording.h and windowed_game.h); --replay plays a recording instead of a game, a file or

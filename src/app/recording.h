@@ -120,6 +120,8 @@ public:
     void append(std::string_view more) override { text_.append(more); }
     bool finish() override { return keep_(std::move(text_)); }
     std::string name() const override { return name_; }
+    // The text so far (nothing once finished).
+    const std::string& text() const { return text_; }
 
 private:
     std::string name_;

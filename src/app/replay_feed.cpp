@@ -5,8 +5,8 @@
 
 namespace app {
 
-ReplayFeed::ReplayFeed(Recording& recording, tk::Application& app, Assembly& game, tk::sdl::SdlBackend& backend)
-    : recording_(recording), app_(app), game_(game), backend_(backend)
+ReplayFeed::ReplayFeed(Recording& recording, tk::Application& app, Assembly& game, tk::host::ReplayPointer& pointer)
+    : recording_(recording), app_(app), game_(game), pointer_(pointer)
 {}
 
 std::optional<std::int64_t> ReplayFeed::next_at() const
@@ -29,7 +29,7 @@ void ReplayFeed::give_next()
     const ScriptLine l = *next;
     recording_.pop();
     if (l.verb == Verb::Dump) return;
-    if (l.verb != Verb::Close) backend_.show_pointer(window_form(game_.screens, l.window), l.x, l.y);
+    if (l.verb != Verb::Close) pointer_.show(window_form(game_.screens, l.window), l.x, l.y);
     give_input(app_, game_.screens, l);
 }
 

@@ -1,11 +1,12 @@
-// A recording played in the real windows: its input lines given to the model at their times,
+// A recording played in a host's windows (the desktop's or the page's): its input lines given to the model at their times,
 // the recorded pointer shown; at the recording's end (its end line's time, or its last line's
 // when it has none) the program ends.
 #pragma once
 
 #include "app/assembly.h"
 #include "app/replay.h"
-#include "toolkit/sdl/backend.h"
+#include "toolkit/host/driver.h"
+#include "toolkit/host/replay_pointer.h"
 
 #include <optional>
 
@@ -13,8 +14,8 @@ namespace app {
 
 class ReplayFeed final : public tk::host::InputFeed {
 public:
-    // The recording's lines are read as they are given.
-    ReplayFeed(Recording& recording, tk::Application& app, Assembly& game, tk::sdl::SdlBackend& backend);
+    // The recording's lines are read as they are given; the recorded pointer is shown by `pointer`.
+    ReplayFeed(Recording& recording, tk::Application& app, Assembly& game, tk::host::ReplayPointer& pointer);
     std::optional<std::int64_t> next_at() const override;
     void give_next() override;
 
@@ -22,7 +23,7 @@ private:
     Recording& recording_;
     tk::Application& app_;
     Assembly& game_;
-    tk::sdl::SdlBackend& backend_;
+    tk::host::ReplayPointer& pointer_;
     bool over_ = false;
 };
 

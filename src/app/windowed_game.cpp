@@ -30,7 +30,9 @@ WindowedGame::WindowedGame(Desktop& d, std::vector<std::unique_ptr<RecordingSink
         enter_hall_of_fame(*data_dir);
         recorder.keep_best_in(std::move(*data_dir));
     }
-    if (replay) replay_.emplace(*replay, app, game, d.backend);
+    if (replay) replay_.emplace(*replay, app, game, d.backend.replay_pointer());
+    shell.set_wall_clock([&b = d.backend] { return b.wall(); });
+    shell.set_replay_speed(speed);
     d.backend.attach(app);
     d.backend.set_shell(&shell);
     d.backend.set_game_window(game.screens.play_field.form, d.settings.window_place());

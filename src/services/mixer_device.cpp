@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +14,26 @@
 
 namespace svc {
 
+namespace {
+
+// ALSA's library prints every step of a failed open to stderr on its own (a dozen lines when
+// the machine has no sound card), though the device's failure is told in the game's one line.
+// SDL loads the library at run time; loaded here first, the same library gets a handler that
+// keeps quiet. Where there is no ALSA there is nothing to quiet.
+extern "C" void keep_alsa_quiet(const char*, int, const char*, int, const char*, ...) {}
+
+void quiet_alsa_messages()
+{
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    static void* const library = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);  // kept for good
+    if (library == nullptr) return;
+    using SetHandler = int (*)(Handler);
+    if (const auto set = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler")))
+        set(keep_alsa_quiet);
+}
+
+}  // namespace
+
 void MixerDevice::ChunkFree::operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
 
 // Owns what start-up opened: the audio subsystem, the decoder libraries and the mixer output.
@@ -23,6 +44,7 @@ public:
     static std::unique_ptr<Output> open(int chunk_frames, std::string& why, std::string& warning)
     {
         auto out = std::make_unique<Output>();
+        quiet_alsa_messages();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             why = SDL_GetError();
             return nullptr;

@@ -4,7 +4,7 @@
 
     sound_e2e.py CASE --tarvik PATH --xclose PATH --assets DIR
 
-Cases: engine_drone_has_no_gap.
+Cases: engine_drone_has_no_gap, no_sound_card_is_one_line.
 Exit 0: passed; 77: a tool is missing (skipped); anything else: failed.
 """
 import array
@@ -87,7 +87,28 @@ def engine_drone_has_no_gap(args, work):
     check(gap * 1000 < 20 * RATE, f"the sound falls silent for {gap * 1000 / RATE:.1f} ms, {where}")
 
 
-CASES = {f.__name__: f for f in (engine_drone_has_no_gap,)}
+def no_sound_card_is_one_line(args, work):
+    """A machine whose sound system has no device: the game plays silent and says so in one
+    line, and ALSA's own reports of each failed step stay out of the player's terminal. ALSA is
+    given a configuration with no devices at all, so the open fails on any machine."""
+    empty = os.path.join(work, "asound.conf")
+    with open(empty, "w"):
+        pass
+    with Xvfb() as xs:
+        game = Game(args.tarvik, work, xs.display, extra_env={"SDL_AUDIODRIVER": "alsa", "ALSA_CONFIG_PATH": empty})
+        try:
+            fid = e2e.start_play(xs.display, game)  # the device opens with the first game
+            e2e.wait_for(lambda: "no audio device" in game.errors() or game.proc.poll() is not None)
+            close(args, xs.display, fid)
+            check(e2e.ended(game, "the play field was closed") == 0, f"no clean exit: {game.errors()}")
+            lines = game.errors().splitlines()
+        finally:
+            game.stop()
+    check(not any("ALSA lib" in line for line in lines), f"ALSA's own messages reached stderr: {lines[:5]}")
+    check(len(lines) == 1 and "no audio device" in lines[0], f"not one line about the sound: {lines}")
+
+
+CASES = {f.__name__: f for f in (engine_drone_has_no_gap, no_sound_card_is_one_line)}
 
 
 if __name__ == "__main__":

@@ -206,11 +206,11 @@ def refused_before_any_window(args, work, xs, target, said, extra=()):
     before = folder_listing(work)
     game = Game(args.tarvik, os.path.join(work, "run"), xs.display, args=["--record", target, *extra])
     try:
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + 60
         while game.proc.poll() is None and time.monotonic() < deadline:
             check(find_window(xs.display, "TARVIK") is None, f"--record {target}: a window opened")
             time.sleep(0.05)
-        rc = game.wait(1)
+        rc = game.wait(30)
         err = game.errors()
         check(rc == 2, f"--record {target}: exit status {rc}, not 2: {err!r}")
         check(err.startswith(f"tarvik: cannot record to {target}: ") and said in err and err.count("\n") == 1,

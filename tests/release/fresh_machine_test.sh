@@ -6,6 +6,10 @@
 #
 #   fresh_machine_test.sh SOURCE_DIR XCLOSE [WORK]
 #
+# TARVIK_FRESH_COMMAND names what runs in place of `./dev test` (`.ci/run`: the whole of CI).
+# Each `./dev play` is timed to its title window: the first with everything to install, then
+# one from a fresh copy of the tree on the machine that now has every package.
+#
 # Slow (a quarter of an hour or more) and needs root, debootstrap, Xvfb and Debian's package
 # mirror, so it only runs with TARVIK_FRESH_TEST=1; otherwise it reports itself skipped
 # (exit 77). The fresh base system is kept as a tarball in TARVIK_DEB_CACHE (default
@@ -80,38 +84,55 @@ in_root() {
     HOME=/root LANG=C.UTF-8 "$@"
 }
 
-echo "== ./dev play: installs, builds, puts up the title window"
-exec 3>"$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for i in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.1; done
-display=:$(head -n1 "$work/displayfd")
-in_root sh -c "cd /root/tarvik && DISPLAY=$display SDL_AUDIODRIVER=dummy ./dev play" >"$work/dev-play.log" 2>&1 &
-play_pid=$!
-wid=
-for i in $(seq 3600); do
-  wid=$(DISPLAY=$display xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "TARVIK": .*/\1/p' | head -n1)
-  if [ -n "$wid" ] && DISPLAY=$display xwininfo -id "$wid" | grep -q IsViewable; then break; fi
+# play_to_title TREE LOG: ./dev play in TREE (in the new system) up to its title window, which
+# is then closed; prints how long the title took.
+play_to_title() {
+  tree=$1 log=$2
+  exec 3>"$work/displayfd"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  for i in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.1; done
+  display=:$(head -n1 "$work/displayfd")
+  started=$(date +%s)
+  in_root sh -c "cd $tree && DISPLAY=$display SDL_AUDIODRIVER=dummy ./dev play" >"$log" 2>&1 &
+  play_pid=$!
   wid=
-  kill -0 "$play_pid" 2>/dev/null || { tail -n 40 "$work/dev-play.log"; fail "./dev play ended before the title showed"; }
-  sleep 0.5
-done
-[ -n "$wid" ] || { tail -n 40 "$work/dev-play.log"; fail "no title window within 30 minutes of ./dev play"; }
-DISPLAY=$display xwininfo -id "$wid" | grep -E 'Width|Height'
-DISPLAY=$display "$xclose" "$wid"
-rc=0; wait "$play_pid" || rc=$?
-[ "$rc" = 0 ] || { tail -n 40 "$work/dev-play.log"; fail "./dev play exited $rc after its title window was closed"; }
-play_pid=
-kill "$xvfb_pid"; xvfb_pid=
-echo "./dev play: title window up, closed, exit 0"
+  for i in $(seq 3600); do
+    wid=$(DISPLAY=$display xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "TARVIK": .*/\1/p' | head -n1)
+    if [ -n "$wid" ] && DISPLAY=$display xwininfo -id "$wid" | grep -q IsViewable; then break; fi
+    wid=
+    kill -0 "$play_pid" 2>/dev/null || { tail -n 40 "$log"; fail "./dev play ended before the title showed"; }
+    sleep 0.5
+  done
+  [ -n "$wid" ] || { tail -n 40 "$log"; fail "no title window within 30 minutes of ./dev play"; }
+  took=$(($(date +%s) - started))
+  DISPLAY=$display xwininfo -id "$wid" | grep -E 'Width|Height'
+  DISPLAY=$display "$xclose" "$wid"
+  rc=0; wait "$play_pid" || rc=$?
+  [ "$rc" = 0 ] || { tail -n 40 "$log"; fail "./dev play exited $rc after its title window was closed"; }
+  play_pid=
+  kill "$xvfb_pid"; xvfb_pid=
+  echo "./dev play: title window after $took s, closed, exit 0"
+}
 
-echo "== ./dev test: installs the rest, builds, runs every test"
+echo "== ./dev play: installs, builds, puts up the title window"
+play_to_title /root/tarvik "$work/dev-play.log"
+
+command=${TARVIK_FRESH_COMMAND:-./dev test}
+echo "== $command: installs the rest, builds, runs every test"
 status=0
-in_root sh -c "cd /root/tarvik && ./dev test" >"$work/dev-test.log" 2>&1 || status=$?
+started=$(date +%s)
+in_root sh -c "cd /root/tarvik && $command" >"$work/dev-test.log" 2>&1 || status=$?
 grep -E 'Installing:|Format check|tests passed|tests failed|Total Test time|\*\*\*Failed|Not Run|Skipped' \
   "$work/dev-test.log" | tail -n 40
-[ "$status" = 0 ] || fail "./dev test exited $status (log: $work/dev-test.log)"
+[ "$status" = 0 ] || fail "$command exited $status (log: $work/dev-test.log)"
+echo "$command: passed in $(($(date +%s) - started)) s"
+
+echo "== ./dev play again, from a fresh copy of the tree, every package in place"
+mkdir -p "$root/root/tarvik-again"
+git -C "$src" archive HEAD | tar -x -C "$root/root/tarvik-again"
+play_to_title /root/tarvik-again "$work/dev-play-again.log"
 echo "PASS: the README's two commands work on a fresh Debian 12"
 
 cleanup

@@ -21,18 +21,20 @@ struct OverlayBand {
     int left = 0, width = 0;  // width 0: the whole width
 };
 
-// Where a line stands across the window: centred on it, or starting or ending at `x`.
-enum class OverlayAlign { Centre, Left, Right };
-
-// One line of text, its top at `top` (client pixels), centred across the window unless `align`
-// says otherwise (columns of a table).
+// One line of text, centred across the window, its top at `top` (client pixels); or, for a small
+// mark, against the window's left or right side, `margin` pixels in.
 struct OverlayLine {
+    enum class Align { Centre, Left, Right };
     std::string text;
     FontSpec font;
     Rgb colour;
     int top = 0;
-    OverlayAlign align = OverlayAlign::Centre;
-    int x = 0;  // the left edge (Left) or the right edge (Right) of the text, client pixels
+    Align align = Align::Centre;
+    int margin = 0;
+    // With `box_alpha` above 0, a box of `box` colour behind the text (a few pixels round it), so
+    // that it reads over whatever lies under it.
+    Rgb box{};
+    int box_alpha = 0;
 };
 
 // Everything drawn over one window: first the dimming, then the bands, then the lines.

@@ -7,6 +7,10 @@
 #include "toolkit/host/overlay_picture.h"
 #include "toolkit/model.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 namespace tk::host {
 
 // Where a window stands: its frame's top-left corner on the desktop (the window system's
@@ -35,6 +39,14 @@ public:
     virtual bool press_button(Form& window) = 0;
     // Whether the model's input comes from a recording rather than from the player.
     virtual bool replaying() const = 0;
+    // A key (or a pad's button) that stands for the mouse (host/key_mouse.h), while it is down:
+    // presses mouse button `button` over the bare background of `window` as the player's mouse
+    // would, held until the key named `key` comes up. False (nothing reaches the model) when no
+    // point of the window is bare, or the host has no such keys.
+    virtual bool press_on_background(Form& /*window*/, int /*button*/, const std::string& /*key*/) { return false; }
+    // Clicks `target` (a left press and release) where nothing covers it, as the player's mouse
+    // would. False (nothing reaches the model) when no point of it is uncovered.
+    virtual bool click(Control& /*target*/) { return false; }
 };
 
 class Shell {
@@ -47,6 +59,10 @@ public:
     virtual void key_pressed(Host& /*host*/, Form& /*window*/, const KeyPress& /*key*/) {}
     // What to draw over a shown window; `paused` for the game window while it is paused.
     virtual OverlayPicture overlay(const Form& /*window*/, bool /*paused*/) { return {}; }
+    // When what overlay() draws next changes by itself (a notice going), on the wall clock of
+    // the host, later than `wall`; nullopt when nothing is to change. The host draws the shown
+    // windows again then.
+    virtual std::optional<std::uint64_t> overlay_changes_at(std::uint64_t /*wall*/) const { return std::nullopt; }
 };
 
 }  // namespace tk::host

@@ -29,6 +29,8 @@ void SdlBackend::attach(Application& app)
     driver_.attach(app);
     swallowed_buttons_ = 0;
     click_offset_ = 0;
+    key_mouse_.forget_all();
+    overlay_change_.reset();
     std::erase_if(windows_, [&app](const std::unique_ptr<FormWindow>& w) {
         for (Form* f : app.forms())
             if (f->name() == w->design) {
@@ -49,6 +51,7 @@ void SdlBackend::detach()
     if (app_->backend() == this) app_->set_backend(nullptr);
     for (const auto& w : windows_) w->form = nullptr;
     placement_.forget_game_form();
+    key_mouse_.forget_all();
     pointer_.clear();
     painter_.forget();
     app_ = nullptr;
@@ -174,7 +177,25 @@ void SdlBackend::pump()
     while (!app_->ended() && SDL_PollEvent(&e)) handle(e);
     if (app_->ended()) return;
     driver_.catch_up();
-    if (!app_->ended()) redraw();
+    if (app_->ended()) return;
+    // What the shell draws over the windows changes by itself (a notice goes): draw them again.
+    const std::uint64_t wall = driver_.wall();
+    if (overlay_change_ && *overlay_change_ <= wall)
+        for (const auto& w : windows_)
+            if (w->form && w->form->visible()) w->form->damage_all();
+    redraw();
+    overlay_change_ = shell_ ? shell_->overlay_changes_at(wall) : std::nullopt;
+}
+
+std::optional<std::int64_t> SdlBackend::wait_ms() const
+{
+    std::optional<std::int64_t> wait = driver_.wait_ms();
+    if (overlay_change_) {
+        const std::uint64_t wall = driver_.wall();
+        const auto until = static_cast<std::int64_t>(*overlay_change_ > wall ? *overlay_change_ - wall : 0);
+        if (!wait || until < *wait) wait = until;
+    }
+    return wait;
 }
 
 void SdlBackend::run()
@@ -183,12 +204,13 @@ void SdlBackend::run()
         // Everything already queued first, then the ticks due, then the drawing.
         pump();
         if (app_->ended()) break;
+        pads_.begin();  // the windows drawn, pads are looked for
 
         // Until the next tick, the move held back or the replay's next input; while paused nothing
         // is due: the loop sleeps until the player comes back.
         SDL_Event e;
         int got = 0;
-        if (const auto wait = driver_.wait_ms())
+        if (const auto wait = wait_ms())
             got = SDL_WaitEventTimeout(&e, static_cast<int>(std::min<std::int64_t>(*wait, INT_MAX)));
         else
             got = SDL_WaitEvent(&e);

@@ -14,6 +14,7 @@
 //   painter.h         drawing by dirty rectangles, the overlays and a replay's pointer
 //   input.cpp         SDL's mouse and window events to the model
 //   keys.h            keys to the program around the game (raw_keys.cpp: X's own key events)
+//   pads.h            game pads, as keys
 //   backend.cpp       the loop: the model driven on the game clock (host/driver.h), sleeping
 //                     until the next tick or input; the windows shown and hidden
 // and what every host shares, knowing no SDL, is in toolkit/host/.
@@ -35,14 +36,19 @@
 // resumes. Its place and size are told back by game_window_place() for the next run.
 //
 // Keys: a press acts when its key was up (host::KeyGate); on X, by X's own key and keymap events.
+// A key that stands for the mouse (host/key_mouse.h) gives the model its press when it goes down,
+// after the ticks due by then, and the release when it comes up (a release while paused is lost,
+// as a mouse button's is).
 #pragma once
 
 #include "toolkit/host/driver.h"
 #include "toolkit/host/geometry.h"
+#include "toolkit/host/key_mouse.h"
 #include "toolkit/host/replay_pointer.h"
 #include "toolkit/host/shell.h"
 #include "toolkit/model.h"
 #include "toolkit/sdl/fonts.h"
+#include "toolkit/sdl/pads.h"
 #include "toolkit/sdl/painter.h"
 #include "toolkit/sdl/session.h"
 #include "toolkit/sdl/window.h"
@@ -96,7 +102,10 @@ public:
     void set_input_feed(host::InputFeed* feed, int speed = 1) { driver_.set_input_feed(feed, speed); }
     // Draws a small arrow at field point x, y of window `f` (a replay's pointer).
     void show_pointer(Form& f, int x, int y) { pointer_.show(f, x, y); }
+    host::ReplayPointer& replay_pointer() { return pointer_; }
 
+    // The wall clock in milliseconds (SDL's by default).
+    std::uint64_t wall() const { return driver_.wall(); }
     // For tests: the wall clock in milliseconds (SDL's by default).
     void set_wall_clock(std::function<std::uint64_t()> wall) { driver_.set_wall_clock(std::move(wall)); }
 
@@ -118,6 +127,8 @@ public:
     void toggle_fullscreen(Form& window) override;
     bool press_button(Form& window) override;
     bool replaying() const override { return driver_.feed() != nullptr; }
+    bool press_on_background(Form& window, int button, const std::string& key) override;
+    bool click(Control& target) override;
 
     // For tests and benchmarks: the window of a form (null before its first show), and
     // how many rectangles and pixels have been drawn so far.
@@ -137,9 +148,16 @@ private:
     void watch_raw_keys();
     void handle_raw(const SDL_SysWMEvent& e);
     void handle_key(const SDL_KeyboardEvent& e);
+    // A key that holds a mouse button (by its name) came up at wall time `wall`.
+    void let_go(const std::string& name, std::uint64_t wall);
+    // The pads' watcher woke the loop: their keys to the program around the game.
+    void handle_pads();
     FormWindow* key_window(Uint32 window_id) const;
     // the loop
     void redraw();
+    // Wall milliseconds until something is due: a tick, input held back, a replay's input, the
+    // overlay changing; nullopt while nothing is.
+    std::optional<std::int64_t> wait_ms() const;
     void when_no_window_left();
 
     Application* app_ = nullptr;
@@ -149,10 +167,13 @@ private:
     Painter painter_;
     host::ReplayPointer pointer_;
     host::KeyGate keys_;
+    host::KeyMouse key_mouse_;  // mouse buttons held by keys
+    Pads pads_;
     std::vector<std::unique_ptr<FormWindow>> windows_;
     host::Shell* shell_ = nullptr;
-    Uint32 swallowed_buttons_ = 0;  // SDL button masks of presses that resumed play
-    int click_offset_ = 0;          // presses of a click series that resumed play
+    Uint32 swallowed_buttons_ = 0;                 // SDL button masks of presses that resumed play
+    int click_offset_ = 0;                         // presses of a click series that resumed play
+    std::optional<std::uint64_t> overlay_change_;  // when the shell's overlay changes by itself (wall)
 };
 
 }  // namespace tk::sdl

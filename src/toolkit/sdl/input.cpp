@@ -2,6 +2,7 @@
 // and releases at their times after the ticks due by then, pointer moves merged
 // (host/driver.h); during a replay, the player's mouse reaches nothing.
 #include "toolkit/sdl/backend.h"
+#include "toolkit/sdl/keys.h"
 
 #include <algorithm>
 
@@ -69,8 +70,16 @@ void SdlBackend::handle(const SDL_Event& e)
         handle_raw(e.syswm);
         return;
     }
+    if (pads_.wake_event() != 0 && e.type == pads_.wake_event()) {
+        handle_pads();
+        return;
+    }
     if (replaying()) {
         handle_during_replay(e);
+        return;
+    }
+    if (e.type == SDL_KEYUP) {
+        let_go(key_press(e.key).name, wall_of(e.key.timestamp, driver_.wall()));
         return;
     }
     // Ticks due by an input event's time run before it, and so does a move held back.
@@ -152,6 +161,40 @@ void SdlBackend::handle(const SDL_Event& e)
     default: break;
     }
     when_no_window_left();
+}
+
+void SdlBackend::let_go(const std::string& name, std::uint64_t wall)
+{
+    if (!key_mouse_.holds(name)) return;
+    // The release comes after the ticks due by its time, as a mouse button's does.
+    driver_.before_input(wall, driver_.wall(), false);
+    if (app_->ended()) return;
+    if (paused())
+        key_mouse_.forget(name);  // lost, as a mouse button's release while paused is
+    else
+        key_mouse_.release(name);
+}
+
+void SdlBackend::handle_pads()
+{
+    // A pad's keys act as the keyboard's (there is no repeat to tell apart), at the time the loop
+    // reads them. The window they go to is the one with the keyboard's focus, or the only one up.
+    for (const host::KeyChange& k : pads_.on_wake()) {
+        if (app_->ended()) return;
+        const std::uint64_t now = driver_.wall();
+        if (!k.down) {
+            if (!replaying()) let_go(k.name, now);
+            continue;
+        }
+        if (!replaying()) {
+            driver_.before_input(now, now, false);
+            if (app_->ended()) return;
+        }
+        SDL_Window* focus = SDL_GetKeyboardFocus();
+        FormWindow* w = key_window(focus ? SDL_GetWindowID(focus) : 0);
+        if (w && shell_) shell_->key_pressed(*this, *w->form, host::KeyPress{k.name});
+    }
+    if (!app_->ended() && !replaying()) when_no_window_left();
 }
 
 void SdlBackend::handle_during_replay(const SDL_Event& e)

@@ -1,8 +1,7 @@
 #include "toolkit/sdl/keys.h"
 
+#include "toolkit/host/button.h"
 #include "toolkit/sdl/backend.h"
-
-#include <cmath>
 
 namespace tk::sdl {
 
@@ -37,31 +36,20 @@ void SdlBackend::handle_key(const SDL_KeyboardEvent& e)
     shell_->key_pressed(*this, *w->form, key_press(e));
 }
 
-namespace {
-// The window's button the keyboard presses: the first visible one, in tab order.
-CommandButton* first_button(const std::vector<std::unique_ptr<Control>>& list)
-{
-    for (const auto& c : list) {
-        if (!c->visible()) continue;
-        if (c->kind() == Control::Kind::CommandButton) return static_cast<CommandButton*>(c.get());
-        if (CommandButton* inner = first_button(c->children())) return inner;
-    }
-    return nullptr;
-}
-}  // namespace
+bool SdlBackend::press_button(Form& f) { return host::press_keyboard_button(*app_, f); }
 
-bool SdlBackend::press_button(Form& f)
+bool SdlBackend::press_on_background(Form& window, int button, const std::string& key)
 {
-    CommandButton* b = first_button(f.controls());
-    if (!b) return false;
-    if (app_->ended()) return true;
-    // A window's button is pressed by the keyboard as by a click in its middle: the model
-    // takes it as the input it is (and a recording of the run writes it down).
-    const RectF r = b->client_bounds();
-    const auto x = std::floor(r.left + r.width / 2), y = std::floor(r.top + r.height / 2);
-    app_->mouse_down(f, x, y, LeftButton);
-    app_->mouse_up(f, x, y, LeftButton);
-    return true;
+    // The model stands at the key's time (handle() brought it there): the point is picked from
+    // the controls as the press finds them.
+    if (replaying() || paused() || app_->ended() || !window.visible()) return false;
+    return key_mouse_.press_on_background(window, button, key);
+}
+
+bool SdlBackend::click(Control& target)
+{
+    if (replaying() || paused() || app_->ended()) return false;
+    return host::KeyMouse::click(target);
 }
 
 }  // namespace tk::sdl

@@ -80,11 +80,17 @@ host::IRect Overlay::text_box(const host::OverlayLine& line, int width)
     SDL_Surface* s = text(line);
     const int w = s ? s->w : 0, h = s ? s->h : 0;
     switch (line.align) {
-    case host::OverlayAlign::Left: return {line.x, line.top, w, h};
-    case host::OverlayAlign::Right: return {line.x - w, line.top, w, h};
-    case host::OverlayAlign::Centre: break;
+    case host::OverlayLine::Align::Left: return {line.margin, line.top, w, h};
+    case host::OverlayLine::Align::Right: return {width - line.margin - w, line.top, w, h};
+    case host::OverlayLine::Align::Centre: break;
     }
     return {(width - w) / 2, line.top, w, h};
+}
+
+host::IRect backing_box(const host::IRect& text)
+{
+    constexpr int pad_x = 6, pad_y = 2;
+    return {text.x - pad_x, text.y - pad_y, text.w + 2 * pad_x, text.h + 2 * pad_y};
 }
 
 void Overlay::paint(SDL_Surface& target, const host::IRect& clip, const host::OverlayPicture& picture)
@@ -100,7 +106,10 @@ void Overlay::paint(SDL_Surface& target, const host::IRect& clip, const host::Ov
     for (const host::OverlayLine& line : picture.lines) {
         const host::IRect box = text_box(line, target.w);
         SDL_Surface* s = text(line);
-        if (!s || host::intersect(box, area).empty()) continue;
+        if (!s) continue;
+        if (line.box_alpha > 0)
+            blend(target, host::intersect(backing_box(box), area), line.box, std::clamp(line.box_alpha, 0, 255));
+        if (host::intersect(box, area).empty()) continue;
         const SDL_Rect old = target.clip_rect;
         const SDL_Rect cr{area.x, area.y, area.w, area.h};
         SDL_SetClipRect(&target, &cr);

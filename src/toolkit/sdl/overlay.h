@@ -37,6 +37,9 @@ private:
     std::map<std::tuple<std::string, std::string, int, bool, std::uint32_t>, SurfacePtr> texts_;
 };
 
+// The box drawn behind a line's text (`text`: where the text lands) when it asks for one.
+host::IRect backing_box(const host::IRect& text);
+
 // Darkens the pixels of `r` in a 32-bit surface to half their brightness.
 void dim(SDL_Surface& s, const host::IRect& r);
 

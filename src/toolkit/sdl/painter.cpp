@@ -20,8 +20,12 @@ void Painter::present_all(FormWindow& w)
     }
     const host::Viewport& vp = w.scaler.viewport();
     if (vp.letterboxed()) {
+        // The border takes the window's colour, dimmed as the field is while paused.
         const Rgb c = w.form->design().back;
-        SDL_FillRect(surf, nullptr, SDL_MapRGB(surf->format, c.r, c.g, c.b));
+        const int d = w.dimmed ? 2 : 1;
+        SDL_FillRect(surf, nullptr,
+                     SDL_MapRGB(surf->format, static_cast<Uint8>(c.r / d), static_cast<Uint8>(c.g / d),
+                                static_cast<Uint8>(c.b / d)));
     }
     w.scaler.draw(*w.back, *surf, vp.dest);
     SDL_UpdateWindowSurface(w.window.get());
@@ -45,6 +49,10 @@ void Painter::draw(FormWindow& w, bool all, const std::vector<RectF>& damage, co
     const bool resized = v.out_w != surf->w || v.out_h != surf->h;
     if (resized) refresh_viewport(w);
 
+    if (w.dimmed != over.dim) {
+        w.dimmed = over.dim;
+        all = true;  // the border too
+    }
     const host::IRect field{0, 0, d.client_width, d.client_height};
     std::vector<host::IRect> rects;
     if (all) {

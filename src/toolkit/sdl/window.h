@@ -26,7 +26,8 @@ struct FormWindow {
     Uint32 id = 0;
     SurfacePtr back;
     Scaler scaler;
-    bool drawn = false;  // the window surface holds a whole picture
+    bool drawn = false;   // the window surface holds a whole picture
+    bool dimmed = false;  // the last picture was dimmed (paused): so is the border round it
 };
 
 class WindowPlacement {

@@ -41,7 +41,7 @@ int marked_rank(const tk::host::OverlayPicture& over)
     for (const auto& b : over.bands) {
         if (b.width == 0) continue;
         for (const auto& l : over.lines)
-            if (l.align == tk::host::OverlayAlign::Right && l.text.back() == '.' && l.top > b.top &&
+            if (l.align == tk::host::OverlayLine::Align::Right && l.text.back() == '.' && l.top > b.top &&
                 l.top < b.top + b.height)
                 return std::stoi(l.text);
     }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -239,6 +240,62 @@ TEST(LaterGames, EachIsRecordedInItsNumberedFileAndOneThatCannotBeMadeCostsALine
     // Sinks dropped unwritten (a game that ended at its title) leave nothing behind.
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"data", "mine.script.3", "mine.script.4"}));
     EXPECT_TRUE(std::filesystem::is_empty(dir / "data"));
+}
+
+}  // namespace
+
+namespace {
+
+bool shows(const tk::host::OverlayPicture& over, const std::string& text)
+{
+    for (const auto& line : over.lines)
+        if (line.text == text) return true;
+    return false;
+}
+
+TEST_F(NewGame, TheMarksOverTheWindowsComeAndGoAndTheGameNeverSeesThem)
+{
+    std::string recording;
+    auto g = game(recording);
+    g->game.start();
+    backend.pump();
+    tk::Form& title = g->game.screens.title.form;
+    const std::string keys = "←/→ steer · Space bomb · P pause · F11 full screen · M sound";
+    EXPECT_TRUE(shows(g->shell.overlay(title, false), keys));
+    start_after(*g, 50);
+    tk::Form& field = g->game.screens.play_field.form;
+    EXPECT_FALSE(shows(g->shell.overlay(field, false), keys)) << "the keys are the title's";
+
+    // M: a notice for a moment, and a mark while the sound is off; the game is as it was.
+    const std::string before = state(*g);
+    g->shell.key_pressed(backend, field, {"M"});
+    auto over = g->shell.overlay(field, false);
+    EXPECT_EQ(std::count_if(over.lines.begin(), over.lines.end(), [](const auto& l) { return l.text == "SOUND OFF"; }),
+              2);
+    EXPECT_EQ(g->shell.overlay_changes_at(wall), wall + tk::host::sound_notice_ms);
+    EXPECT_EQ(state(*g), before);
+    wall += tk::host::sound_notice_ms;
+    EXPECT_EQ(g->shell.overlay_changes_at(wall), std::nullopt);
+    over = g->shell.overlay(field, true);
+    EXPECT_TRUE(over.dim);
+    EXPECT_TRUE(shows(over, "SOUND OFF")) << "the mark stays while the sound is off";
+    EXPECT_TRUE(shows(over, "PAUSED — P to resume"));
+    g->shell.key_pressed(backend, field, {"M"});
+    EXPECT_TRUE(shows(g->shell.overlay(field, false), "SOUND ON"));
+    wall += tk::host::sound_notice_ms;
+    EXPECT_TRUE(g->shell.overlay(field, false).lines.empty());
+    g->app.close(field);
+}
+
+TEST_F(NewGame, AReplayIsMarkedWithItsSpeed)
+{
+    auto replay = app::Recording::from_text("# best score at load: 0\n100000 close Form1\n");
+    ASSERT_TRUE(replay);
+    app::WindowedGame g(desktop, *replay, 4);
+    g.game.start();
+    const auto over = g.shell.overlay(g.game.screens.title.form, false);
+    EXPECT_TRUE(shows(over, "REPLAY ×4 · Esc to stop"));
+    EXPECT_EQ(over.lines.size(), 1u) << "no keys on a replay's title";
 }
 
 }  // namespace

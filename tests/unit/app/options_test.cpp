@@ -24,7 +24,14 @@ TEST(CommandLine, EachListOfArgumentsMeansOneThing)
         {{"--bogus"}, false, false, "unknown option '--bogus'"},
         {{"--help=yes"}, false, false, "option '--help' takes no value"},
         {{"--hel"}, false, false, "unknown option '--hel'"},
-        {{"-h"}, false, false, "unknown option '-h'"},
+        {{"-h"}, true, false, ""},
+        {{"-h", "--version"}, true, true, ""},
+        {{"-h", "--help"}, false, false, "option '--help' is given twice"},
+        {{"--help", "-h"}, false, false, "option '-h' is given twice"},
+        {{"-h=yes"}, false, false, "unknown option '-h=yes'"},
+        {{"-hh"}, false, false, "unknown option '-hh'"},
+        {{"-v"}, false, false, "unknown option '-v'"},
+        {{"-"}, false, false, "unexpected argument '-'"},
         {{"--"}, false, false, "unknown option '--'"},
         {{"game.txt"}, false, false, "unexpected argument 'game.txt'"},
         {{""}, false, false, "unexpected argument ''"},
@@ -119,6 +126,7 @@ TEST(CommandLine, HelpAndVersionAnswerOnStdoutAndAMistakeOnStderrWithStatus2)
     } cases[] = {
         {{}, std::nullopt, "", ""},
         {{"--help"}, 0, "Usage: tarvik [--help] [--version] [--record FILE]", ""},
+        {{"-h"}, 0, "Usage: tarvik [--help] [--version] [--record FILE]", ""},
         {{"--version"}, 0, "tarvik ", ""},
         {{"--help", "--version"}, 0, "Usage: ", ""},
         {{"--fullscreen"},
@@ -144,8 +152,8 @@ TEST(CommandLine, TheHelpNamesEveryOptionKeyAndFile)
 {
     const std::string h = app::help_text();
     for (const char* s : {"--help", "--version", "--record", "--replay", "--speed", "--scores", "last-run.script",
-                          "P or Esc", "F11", "Alt+Enter", "M ", "Enter or Space", "tarvik.ini", "settings.conf",
-                          "XDG_CONFIG_HOME", "halloffame.txt", "hall of fame"})
+                          "P or Esc", "F11", "Alt+Enter", "M ", "Enter or Space", "-h, --help", "tarvik.ini",
+                          "settings.conf", "XDG_CONFIG_HOME", "halloffame.txt", "hall of fame"})
         EXPECT_NE(h.find(s), std::string::npos) << s;
     EXPECT_EQ(app::version_text(), "tarvik " TARVIK_VERSION);
 }

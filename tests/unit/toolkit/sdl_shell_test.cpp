@@ -96,8 +96,8 @@ TEST(Overlay, DrawnPieceByPieceItEqualsOneWholeDrawing)
         {{40, 80, {0, 192, 192}, 215}, {150, 30, {255, 255, 255}, 255}, {100, 20, {255, 255, 255}, 235, 200, 90}},
         {{"SCORE: 120", hud, {0, 0, 255}, 48},
          {"Enter: play again", hud, {0, 0, 255}, 150},
-         {"10.", hud, {0, 0, 255}, 96, OverlayAlign::Right, 60},
-         {"12:05", hud, {0, 0, 255}, 96, OverlayAlign::Left, 205}}};
+         {"10.", hud, {0, 0, 255}, 96, OverlayLine::Align::Right, 260},
+         {"12:05", hud, {0, 0, 255}, 96, OverlayLine::Align::Left, 205}}};
     auto whole = surface(320, 200);
     scribble(*whole, 9);
     auto pieces = surface(320, 200);
@@ -171,12 +171,15 @@ struct Recorder : Shell {
     std::vector<bool> pauses;
     std::vector<std::pair<const Form*, std::string>> keys;  // each key told, as "Alt+Return"
     std::vector<bool> pressed;                              // what each button press answered
+    Control* target = nullptr;                              // what Up clicks
     void pause_changed(bool p) override { pauses.push_back(p); }
     void key_pressed(Host& host, Form& f, const KeyPress& k) override
     {
         keys.push_back({&f, std::string(k.shortcut ? "Ctrl+" : "") + (k.alt ? "Alt+" : "") + k.name});
         const bool enter = k.name == "Return" || k.name == "Keypad Enter";
         if (k.shortcut) return;
+        if (k.name == "Left") pressed.push_back(host.press_on_background(f, LeftButton, k.name));
+        if (k.name == "Up" && target) pressed.push_back(host.click(*target));
         if ((enter && k.alt) || k.name == "F11")
             host.toggle_fullscreen(f);
         else if (enter || k.name == "Space")
@@ -221,6 +224,14 @@ protected:
     {
         SDL_Event e{};
         e.key = key(sym, mod, repeat);
+        e.key.windowID = id(f);
+        e.key.timestamp = SDL_GetTicks();
+        SDL_PushEvent(&e);
+    }
+    void push_key_up(const Form& f, SDL_Keycode sym)
+    {
+        SDL_Event e{};
+        e.key = key(sym, KMOD_NONE, 0, SDL_KEYUP);
         e.key.windowID = id(f);
         e.key.timestamp = SDL_GetTicks();
         SDL_PushEvent(&e);
@@ -383,6 +394,82 @@ TEST_F(Shell_, ThePausedFieldIsDimmedUnderTheLineAndComesBackWhole)
     backend.set_paused(false);
     backend.pump();
     EXPECT_EQ(window_pixel(field, 5, 150), 0x00C0C0u);
+}
+
+TEST_F(Shell_, ThePausedFieldsBorderIsDimmedWithIt)
+{
+    play();
+    SDL_SetWindowSize(backend.window_of(field), 420, 192);  // the field in the middle, a border each side
+    push_window(field, SDL_WINDOWEVENT_SIZE_CHANGED);
+    backend.pump();
+    EXPECT_EQ(window_pixel(field, 5, 150), 0x00C0C0u) << "the border is the sea";
+    backend.set_paused(true);
+    backend.pump();
+    EXPECT_EQ(window_pixel(field, 5, 150), 0x006060u) << "the border is not dimmed with the field";
+    EXPECT_EQ(window_pixel(field, 60, 150), 0x006060u);
+    push_window(field, SDL_WINDOWEVENT_SIZE_CHANGED);  // a resize while paused keeps it dimmed
+    backend.pump();
+    EXPECT_EQ(window_pixel(field, 5, 150), 0x006060u);
+    backend.set_paused(false);
+    backend.pump();
+    EXPECT_EQ(window_pixel(field, 5, 150), 0x00C0C0u);
+}
+
+// The input the model takes, as a recording writes it.
+struct Taken : InputWatcher {
+    std::vector<std::string> lines;
+    void input_taken(const Input& in, std::int64_t) override
+    {
+        static const char* kinds[] = {"down", "dbldown", "up", "move", "close"};
+        lines.push_back(std::string(kinds[static_cast<int>(in.kind)]) + " " + std::to_string(static_cast<int>(in.x)) +
+                        " " + std::to_string(static_cast<int>(in.y)) + " " + std::to_string(in.button));
+    }
+};
+
+TEST_F(Shell_, AKeyThatStandsForTheMouseGivesTheModelThatInput)
+{
+    play();
+    Taken taken;
+    app.set_input_watcher(&taken);
+    int clicks = 0;
+    sprite.on_click = [&clicks] { ++clicks; };
+    shell.target = &sprite;
+    // Held, the key is one press over the bare field (its repeats are nothing), let go as it comes up.
+    push_key(field, SDLK_LEFT);
+    push_key(field, SDLK_LEFT, KMOD_NONE, 1);
+    backend.pump();
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].button, LeftButton);
+    EXPECT_EQ(taken.lines, std::vector<std::string>{"down 0 0 1"});
+    push_key_up(field, SDLK_LEFT);
+    push_key_up(field, SDLK_LEFT);  // a second release holds nothing
+    backend.pump();
+    EXPECT_EQ(taken.lines, (std::vector<std::string>{"down 0 0 1", "up 0 0 1"}));
+    // A click where the sprite shows.
+    push_key(field, SDLK_UP);
+    backend.pump();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(taken.lines.back(), "up 125 85 1");
+    // Let go while paused: the release is lost, as a mouse button's is; and while paused a key
+    // gives the model nothing.
+    push_key(field, SDLK_LEFT);
+    backend.pump();
+    backend.set_paused(true);
+    push_key_up(field, SDLK_LEFT);
+    push_key(field, SDLK_UP);
+    backend.pump();
+    backend.set_paused(false);
+    backend.pump();
+    EXPECT_EQ(taken.lines.back(), "down 0 0 1");
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(shell.pressed, (std::vector<bool>{true, true, true, false}));
+    // Nothing of the field bare: the key does nothing.
+    field.add<Image>("cover", RectF{0, 0, 320, 192}, Image::Sizing::Stretch);
+    push_key(field, SDLK_LEFT);
+    backend.pump();
+    EXPECT_EQ(shell.pressed.back(), false);
+    EXPECT_EQ(taken.lines.back(), "down 0 0 1");
+    app.set_input_watcher(nullptr);
 }
 
 TEST_F(Shell_, TheFieldPausesByItselfWhenTheFocusGoesOrItIsMinimised)
