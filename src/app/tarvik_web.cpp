@@ -170,6 +170,8 @@ struct PageGame {
         }
         page->backend.attach(app);
         page->backend.set_shell(&shell);
+        shell.set_wall_clock([] { return page->backend.wall(); });
+        shell.set_replay_speed(speed);
         page->backend.set_game_window(game.screens.play_field.form);
     }
     ~PageGame() { page->backend.detach(); }
@@ -354,6 +356,35 @@ EMSCRIPTEN_KEEPALIVE void tarvik_key(const char* name, int alt, int shortcut, do
     guarded([&](PageGame&) { page->backend.key(key, stamp); });
 }
 
+// A key came up (named as tarvik_key names it): a press it holds over the play field ends.
+EMSCRIPTEN_KEEPALIVE void tarvik_key_up(const char* name, double stamp)
+{
+    const std::string key = name;
+    guarded([&](PageGame&) { page->backend.key_up(key, stamp); });
+}
+
+// What the page's pads read now, all of them together (the Gamepad API's standard layout):
+// `held` the buttons held (1 d-pad left, 2 right, 4 up, 8 down, 16 A, 32 B, 64 Start, 128
+// Back), `stick_x` the left stick across, -1 to 1. They act as keys; after the end of a game,
+// Start plays again as Enter does.
+EMSCRIPTEN_KEEPALIVE void tarvik_pads(int held, double stick_x, double stamp)
+{
+    if (!page || !page->game) return;
+    const tk::host::PadState now{
+        (held & 1) != 0,  (held & 2) != 0,   (held & 4) != 0,
+        (held & 8) != 0,  (held & 16) != 0,  (held & 32) != 0,
+        (held & 64) != 0, (held & 128) != 0, static_cast<float>(std::clamp(stick_x, -1.0, 1.0))};
+    PageGame& g = *page->game;
+    if (g.app.ended() || !g.stopped_because.empty()) {
+        const auto changes = page->backend.pads(now, stamp);
+        const bool start = std::any_of(changes.begin(), changes.end(),
+                                       [](const tk::host::KeyChange& k) { return k.down && k.name == "Pad Start"; });
+        if (start && !g.replay) new_game();
+        return;
+    }
+    guarded([&](PageGame&) { page->backend.pads(now, stamp); });
+}
+
 EMSCRIPTEN_KEEPALIVE void tarvik_wake()
 {
     guarded([](PageGame&) {});
@@ -381,7 +412,11 @@ EMSCRIPTEN_KEEPALIVE void tarvik_command(const char* what)
     if (!page || !page->game) return;
     const std::string w = what;
     if (w == "mute") {
-        toggle_mute();
+        PageGame& g = *page->game;
+        if (g.app.ended() || !g.stopped_because.empty())
+            toggle_mute();
+        else  // as M does: the notice and the mark drawn
+            guarded([](PageGame&) { page->backend.key(tk::host::KeyPress{"M"}, tarvik_page_now()); });
     } else if (w == "again") {
         play_again();
     } else if (w == "pause") {
