@@ -1,7 +1,7 @@
 #!/bin/sh
 # Fuzzes one target for a while, starting from its committed corpus.
 #
-#   fuzz/run.sh TARGET SECONDS        TARGET: profile, script, media, picture or sound
+#   fuzz/run.sh TARGET SECONDS        TARGET: profile, fame, script, media, picture or sound
 #
 # BUILD (default: build-fuzz beside this folder's parent) is a clang build folder made with
 #   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DTARVIK_FUZZ=ON
@@ -15,8 +15,8 @@ root=$(dirname "$here")
 target=${1:?usage: fuzz/run.sh TARGET SECONDS}
 seconds=${2:?usage: fuzz/run.sh TARGET SECONDS}
 case $target in
-  profile|script|media|picture|sound) ;;
-  *) echo "run.sh: unknown target '$target' (profile, script, media, picture, sound)" >&2; exit 2 ;;
+  profile|fame|script|media|picture|sound) ;;
+  *) echo "run.sh: unknown target '$target' (profile, fame, script, media, picture, sound)" >&2; exit 2 ;;
 esac
 build=${BUILD:-$root/build-fuzz}
 out=${OUT:-$build/fuzz-out/$target}

@@ -138,8 +138,13 @@ tk::host::OverlayPicture GameShell::overlay(const tk::Form& window, bool paused)
     tk::host::OverlayPicture over;
     if (paused)
         over = paused_overlay();
-    else if (&window == &game_.screens.game_over.form)
+    else if (&window == &game_.screens.game_over.form) {
         over = game_over_overlay(game_.game.vars.score, game_.game.vars.best_score, replay_);
+        if (fame_) {
+            if (!fame_view_) fame_view_ = fame_();
+            add_fame(over, *fame_view_);
+        }
+    }
     add_marks(over, window);
     return over;
 }

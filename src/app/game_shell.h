@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/assembly.h"
+#include "app/fame_view.h"
 #include "services/settings.h"
 #include "toolkit/host/notices.h"
 #include "toolkit/host/shell.h"
@@ -74,6 +75,10 @@ public:
     // The player asked for another game: it is built once this one is over.
     bool play_again() const { return play_again_; }
 
+    // The game-over window shows the hall of fame as `view` gives it, asked once, when the
+    // window is first drawn (a replay's shows none).
+    void show_fame(std::function<FameView()> view) { fame_ = std::move(view); }
+
 private:
     void mute();
     void add_marks(tk::host::OverlayPicture& over, const tk::Form& window) const;
@@ -83,6 +88,8 @@ private:
     PlayerSettings& settings_;
     bool replay_;
     bool play_again_ = false;
+    std::function<FameView()> fame_;
+    std::optional<FameView> fame_view_;
     std::function<std::uint64_t()> wall_;
     int replay_speed_ = 1;
     tk::host::Notice sound_notice_{tk::host::sound_notice_ms};

@@ -43,12 +43,18 @@ constexpr Option options[] = {
      }},
     {"--record", "", "FILE", "write the game to FILE as well (the next ones to FILE.2, ...)",
      [](CommandLine& c, std::string_view v) { return once(c.record, "--record", v); }},
-    {"--replay", "", "FILE|last|best", "play a recorded game instead: a file, or the last or the best one",
+    {"--replay", "", "FILE|last|best|1-10",
+     "play a recorded game: a file, the last or the best one, or one of the hall of fame",
      [](CommandLine& c, std::string_view v) { return once(c.replay, "--replay", v); }},
     {"--speed", "", "1|2|4", "a replay's speed",
      [](CommandLine& c, std::string_view v) {
          if (v != "1" && v != "2" && v != "4") return "option '--speed' takes 1, 2 or 4, not '" + std::string(v) + "'";
          c.speed = v[0] - '0';
+         return std::string();
+     }},
+    {"--scores", "", "", "show the hall of fame, the ten best games, and exit",
+     [](CommandLine& c, std::string_view) {
+         c.scores = true;
          return std::string();
      }},
 };
@@ -121,6 +127,8 @@ ParsedCommandLine parse_command_line(std::span<const char* const> args)
         p.error = "options '--record' and '--replay' do not go together: a replay writes nothing";
     else if (speed_given && !p.options.replay)
         p.error = "option '--speed' is for a replay ('--replay')";
+    else if (p.options.scores && (p.options.record || p.options.replay))
+        p.error = "option '--scores' shows the hall of fame and plays no game: it goes with no other option";
     return p;
 }
 
@@ -144,7 +152,10 @@ std::string help_text()
         if (!o.short_name.empty()) left += std::string(o.short_name) + ", ";
         left += std::string(o.name);
         if (!o.value_name.empty()) left += " " + std::string(o.value_name);
-        if (left.size() < 28) left.resize(28, ' ');
+        if (left.size() < 28)
+            left.resize(28, ' ');
+        else
+            left += "\n" + std::string(28, ' ');  // too long to share its line with the help
         s += left + std::string(o.help) + "\n";
     }
     s += "\nControls:\n"
@@ -163,6 +174,8 @@ std::string help_text()
          "  $XDG_DATA_HOME/tarvik/tarvik.ini         the best score (~/.local/share/tarvik/)\n"
          "  $XDG_DATA_HOME/tarvik/last-run.script    the last game, recorded (a script for tarvik-sim)\n"
          "  $XDG_DATA_HOME/tarvik/best-run.script    the game that set the best score, recorded\n"
+         "  $XDG_DATA_HOME/tarvik/halloffame.txt     the hall of fame: the ten best games (--scores)\n"
+         "  $XDG_DATA_HOME/tarvik/fame-*.script      their recordings (--replay 1 to 10)\n"
          "  $XDG_CONFIG_HOME/tarvik/settings.conf    the play field's window and the sound (~/.config/tarvik/)\n";
     return s;
 }

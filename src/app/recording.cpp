@@ -105,7 +105,7 @@ void RunRecorder::write(std::string_view text)
 
 void RunRecorder::start()
 {
-    if (sinks_.empty() || started_) return;
+    if ((sinks_.empty() && !finished_) || started_) return;
     started_ = true;
     write(recording_header("tarvik " TARVIK_VERSION, std::time(nullptr), best_.loaded.value_or(0)));
     app_.set_input_watcher(this);
@@ -153,14 +153,18 @@ std::vector<std::string> RunRecorder::finish()
     for (const auto& s : sinks_)
         if (s->finish()) done.push_back(s->name());
     sinks_.clear();
+    std::optional<std::filesystem::path> last_run;
     if (data_dir_) {
         const auto last = (*data_dir_ / last_run_name).string();
-        if (std::find(done.begin(), done.end(), last) != done.end())
+        if (std::find(done.begin(), done.end(), last) != done.end()) {
+            last_run = last;
             if (const auto kept = keep_if_best(*data_dir_, best_.loaded.value_or(0), game_.game.vars.best_score,
                                                BestScoreFile(*data_dir_).load());
                 !kept)
                 svc::note("cannot keep this run as the best run's recording: " + kept.error());
+        }
     }
+    if (finished_) finished_(last_run);
     return done;
 }
 

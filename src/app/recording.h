@@ -147,6 +147,13 @@ public:
     // it): at the end, the recording is kept as the best run's too if this run set the stored best.
     void keep_best_in(std::filesystem::path data_dir) { data_dir_ = std::move(data_dir); }
     bool recording() const { return !sinks_.empty(); }
+    // Runs `then` once a game's recording is finished (finish(), for a run that pressed Start),
+    // with the data folder's last run's recording when it was put in place. Before start(); with
+    // it, a run is followed to its end even when there is no sink to record into.
+    void when_finished(std::function<void(const std::optional<std::filesystem::path>& last_run)> then)
+    {
+        finished_ = std::move(then);
+    }
 
     // Writes the header (after the game's load); from here on every input the model takes is
     // written down, held back until Start sets up a game.
@@ -169,6 +176,7 @@ private:
     NotedMedia& media_;
     std::vector<std::unique_ptr<RecordingSink>> sinks_;
     std::optional<std::filesystem::path> data_dir_;
+    std::function<void(const std::optional<std::filesystem::path>&)> finished_;
     bool started_ = false;
     bool game_started_ = false;
     std::string held_;  // what was written before Start

@@ -1,6 +1,7 @@
 // What the command line asks of a run for recordings and replays (options.h), made ready
-// before any window opens: the recording to replay, opened and checked; or the files to record
-// the run into (every run that is no replay is recorded in the data folder as the last run's).
+// before any window opens: the recording to replay (a file, the last or best run's, or a game of
+// the hall of fame), opened and checked; or the files to record the run into (every run that is
+// no replay is recorded in the data folder as the last run's).
 #pragma once
 
 #include "app/replay.h"
@@ -36,7 +37,8 @@ std::vector<svc::OwnFile> own_files();
 // that is missing or not writable) or cannot begin. A replay makes and writes nothing; without a
 // data folder, or when the last run's file cannot be begun there, the run goes on (after a line
 // on stderr) without it.
-// `record`: a file to record to as well; `replay`: a file, "last" or "best"; `speed`: 1, 2 or 4.
+// `record`: a file to record to as well; `replay`: a file, "last" or "best", or a number, the rank
+// of a game of the hall of fame (services/fame_file.h) whose recording is kept; `speed`: 1, 2 or 4.
 std::optional<int> plan_run(const std::optional<std::string>& record, const std::optional<std::string>& replay,
                             int speed, RunPlan& plan);
 

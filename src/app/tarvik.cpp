@@ -10,6 +10,7 @@
 // run_plan.h for recordings and replays.
 #include "app/assembly.h"
 #include "app/game_shell.h"
+#include "app/hall_of_fame.h"
 #include "app/options.h"
 #include "app/recording.h"
 #include "app/run_plan.h"
@@ -227,6 +228,7 @@ int main(int argc, char** argv)
     try {
         const auto parsed = app::parse_command_line({argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)});
         if (const auto status = app::answer_command_line(parsed, std::cout, std::cerr)) return *status;
+        if (parsed.options.scores) return app::print_scores(std::cout);
         return run(parsed.options, reached);
     } catch (const tk::sdl::DisplayError& e) {
         report(reached.display ? std::string(e.what()) : std::string("cannot open the display: ") + e.what(),

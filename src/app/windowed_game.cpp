@@ -26,7 +26,10 @@ WindowedGame::WindowedGame(Desktop& d, std::vector<std::unique_ptr<RecordingSink
       failures_at_start_(std::uncaught_exceptions())
 {
     for (auto& s : sinks) recorder.add_sink(std::move(s));
-    if (data_dir) recorder.keep_best_in(std::move(*data_dir));
+    if (data_dir) {
+        enter_hall_of_fame(*data_dir);
+        recorder.keep_best_in(std::move(*data_dir));
+    }
     if (replay) replay_.emplace(*replay, app, game, d.backend.replay_pointer());
     shell.set_wall_clock([&b = d.backend] { return b.wall(); });
     shell.set_replay_speed(speed);
@@ -46,6 +49,20 @@ WindowedGame::~WindowedGame()
     }
     desktop.backend.set_shell(nullptr);
     desktop.backend.detach();
+}
+
+void WindowedGame::enter_hall_of_fame(const std::filesystem::path& data_dir)
+{
+    fame.emplace(data_dir);
+    // The game-over window's table: this game is new best when it scored more than the best it
+    // read at load and the stored best is now its score.
+    shell.show_fame([this] {
+        const std::int32_t score = game.game.vars.score;
+        const bool new_best = score > best.loaded.value_or(0) && desktop.best.load() == score;
+        return fame->at_game_over(score, new_best);
+    });
+    recorder.when_finished(
+        [this](const std::optional<std::filesystem::path>& last_run) { fame->enter(game.game.vars.score, last_run); });
 }
 
 void WindowedGame::play()

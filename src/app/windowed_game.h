@@ -12,6 +12,7 @@
 
 #include "app/assembly.h"
 #include "app/game_shell.h"
+#include "app/hall_of_fame.h"
 #include "app/recording.h"
 #include "app/replay.h"
 #include "app/replay_feed.h"
@@ -73,11 +74,13 @@ public:
     NotedMedia media;
     Assembly game;
     GameShell shell;
+    std::optional<HallOfFame> fame;  // in the data folder; none for a replay (before the recorder, which enters it)
     RunRecorder recorder;
 
 private:
     WindowedGame(Desktop& desktop, std::vector<std::unique_ptr<RecordingSink>> sinks,
                  std::optional<std::filesystem::path> data_dir, Recording* replay, int speed);
+    void enter_hall_of_fame(const std::filesystem::path& data_dir);
     std::optional<ReplayFeed> replay_;
     int speed_ = 1;
     int failures_at_start_;  // exceptions on their way out when the game was made

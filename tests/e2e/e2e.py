@@ -579,7 +579,8 @@ def command_line(args, work):
     """--help and --version answer on stdout with status 0, an unknown option or a stray argument
     is told on stderr with the usage line and status 2: all at once, before any window (there is
     no display here, which would end the game with status 1)."""
-    usage = "Usage: tarvik [--help] [--version] [--record FILE] [--replay FILE|last|best] [--speed 1|2|4]\n"
+    usage = ("Usage: tarvik [--help] [--version] [--record FILE] [--replay FILE|last|best|1-10] [--speed 1|2|4]"
+             " [--scores]\n")
     cases = [
         (["--help"], 0, usage, ""),
         (["--version"], 0, None, ""),

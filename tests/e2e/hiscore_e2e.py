@@ -132,6 +132,13 @@ def recording_files(folder):
                   if f in RECORDINGS or f.startswith(".last-run.script.tmp-") or f.startswith(".best-run.script.tmp-"))
 
 
+def fame_files(folder):
+    """The hall of fame each run enters as it ends: its table, its games' recordings, and what a
+    game killed as it entered leaves behind (temporary files, a copy the table does not name)."""
+    return sorted(f for f in os.listdir(folder)
+                  if re.fullmatch(r"\.?(halloffame\.txt|fame-[0-9-]+\.script)(\.tmp-\d+-\d+)?", f))
+
+
 def killed_while_writing(args, work):
     """Closing the play field writes the best score; a SIGKILL at a random moment around that
     write, many times over in one data folder, always leaves the old file or the new one, whole.
@@ -139,7 +146,8 @@ def killed_while_writing(args, work):
     write removes it, so at most the last kill's is ever there, and none after a clean close. Each
     killed game leaves the part of its recording so far too (or its copy as the best run's, half
     made); the next game that ends as usual, with a new best, removes those as it puts its own in
-    place."""
+    place. So it is with the hall of fame each run enters as it ends: what a kill leaves of it,
+    the next game that ends as usual removes."""
     rng = random.Random(7)
     old = OTHER + "[SECTION]\nKEY= 0\n"
     outcomes = {"old": 0, "new": 0}
@@ -168,7 +176,7 @@ def killed_while_writing(args, work):
                           f"cycle {cycle}: a broken file: {text!r}")
                     outcomes["new"] += 1
                 others = [f for f in os.listdir(folder) if f != "tarvik.ini" and not f.startswith(".tarvik.ini.tmp-")
-                          and f not in recording_files(folder)]
+                          and f not in recording_files(folder) and f not in fame_files(folder)]
                 check(others == [], f"cycle {cycle}: files left beside it: {others}")
                 leftovers = temp_files(folder)
                 check(len(leftovers) <= 1, f"cycle {cycle}: temporary files of earlier kills are still there: "
@@ -185,6 +193,8 @@ def killed_while_writing(args, work):
             check(temp_files(folder) == [], f"temporary files after a clean close: {temp_files(folder)}")
             check(recording_files(folder) == ["best-run.script", "last-run.script"],
                   f"recordings after a clean close: {recording_files(folder)}")
+            left = [f for f in fame_files(folder) if ".tmp-" in f]
+            check(left == [], f"temporary files of the hall of fame after a clean close: {left}")
         finally:
             game.stop()
     print(f"after 25 kills: old file {outcomes['old']} times, new file {outcomes['new']} times; "

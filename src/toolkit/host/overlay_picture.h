@@ -12,11 +12,13 @@
 
 namespace tk::host {
 
-// A strip the whole width of the window, `alpha` of 255 opaque, behind lines of text.
+// A strip the whole width of the window (or `width` pixels of it from `left`), `alpha` of 255
+// opaque, behind lines of text.
 struct OverlayBand {
     int top = 0, height = 0;  // client pixels
     Rgb colour;
     int alpha = 255;
+    int left = 0, width = 0;  // width 0: the whole width
 };
 
 // One line of text, centred across the window, its top at `top` (client pixels); or, for a small

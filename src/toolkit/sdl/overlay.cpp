@@ -98,8 +98,11 @@ void Overlay::paint(SDL_Surface& target, const host::IRect& clip, const host::Ov
     const host::IRect area = host::intersect(clip, {0, 0, target.w, target.h});
     if (area.empty()) return;
     if (picture.dim) dim(target, area);
-    for (const host::OverlayBand& b : picture.bands)
-        blend(target, host::intersect({0, b.top, target.w, b.height}, area), b.colour, std::clamp(b.alpha, 0, 255));
+    for (const host::OverlayBand& b : picture.bands) {
+        const host::IRect strip =
+            b.width > 0 ? host::IRect{b.left, b.top, b.width, b.height} : host::IRect{0, b.top, target.w, b.height};
+        blend(target, host::intersect(strip, area), b.colour, std::clamp(b.alpha, 0, 255));
+    }
     for (const host::OverlayLine& line : picture.lines) {
         const host::IRect box = text_box(line, target.w);
         SDL_Surface* s = text(line);

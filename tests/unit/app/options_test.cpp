@@ -61,7 +61,8 @@ TEST(CommandLine, RecordingsAndReplays)
         {{"--record=a b.script"}, "", "a b.script", nullptr, 1},
         {{"--replay", "best", "--speed", "4"}, "", nullptr, "best", 4},
         {{"--speed=2", "--replay=last"}, "", nullptr, "last", 2},
-        {{"--replay"}, "option '--replay' needs a value (FILE|last|best)", nullptr, nullptr, 1},
+        {{"--replay"}, "option '--replay' needs a value (FILE|last|best|1-10)", nullptr, nullptr, 1},
+        {{"--replay", "3", "--speed", "2"}, "", nullptr, "3", 2},
         {{"--record="}, "option '--record' needs a value", nullptr, nullptr, 1},
         {{"--speed", "3", "--replay", "x"}, "option '--speed' takes 1, 2 or 4, not '3'", nullptr, nullptr, 1},
         {{"--speed", "2"}, "option '--speed' is for a replay ('--replay')", nullptr, nullptr, 1},
@@ -85,6 +86,34 @@ TEST(CommandLine, RecordingsAndReplays)
         EXPECT_EQ(p.options.replay.value_or(""), c.replay ? c.replay : "");
         EXPECT_EQ(p.options.speed, c.speed);
     }
+}
+
+TEST(CommandLine, TheHallOfFameIsShownAloneAndPlaysNoGame)
+{
+    struct Case {
+        std::vector<const char*> args;
+        const char* error;  // "" when sound
+    } cases[] = {
+        {{"--scores"}, ""},
+        {{"--scores", "--help"}, ""},  // the help answers first
+        {{"--scores=1"}, "option '--scores' takes no value"},
+        {{"--scores", "--scores"}, "option '--scores' is given twice"},
+        {{"--scores", "--replay", "1"},
+         "option '--scores' shows the hall of fame and plays no game: it goes with no other option"},
+        {{"--record", "a", "--scores"},
+         "option '--scores' shows the hall of fame and plays no game: it goes with no other option"},
+    };
+    for (const Case& c : cases) {
+        const auto p = parse(c.args);
+        EXPECT_EQ(p.error, c.error) << c.args[0] << " " << (c.args.size() > 1 ? c.args[1] : "");
+        if (p.error.empty()) {
+            EXPECT_TRUE(p.options.scores);
+        }
+    }
+    // Answered by the program itself (it reads the data folder): the command line leaves it on.
+    std::ostringstream out, err;
+    EXPECT_EQ(app::answer_command_line(parse({"--scores"}), out, err), std::nullopt);
+    EXPECT_EQ(out.str() + err.str(), "");
 }
 
 TEST(CommandLine, HelpAndVersionAnswerOnStdoutAndAMistakeOnStderrWithStatus2)
@@ -122,9 +151,9 @@ TEST(CommandLine, HelpAndVersionAnswerOnStdoutAndAMistakeOnStderrWithStatus2)
 TEST(CommandLine, TheHelpNamesEveryOptionKeyAndFile)
 {
     const std::string h = app::help_text();
-    for (const char* s :
-         {"--help", "--version", "--record", "--replay", "--speed", "last-run.script", "P or Esc", "F11", "Alt+Enter",
-          "M ", "Enter or Space", "-h, --help", "tarvik.ini", "settings.conf", "XDG_CONFIG_HOME"})
+    for (const char* s : {"--help", "--version", "--record", "--replay", "--speed", "--scores", "last-run.script",
+                          "P or Esc", "F11", "Alt+Enter", "M ", "Enter or Space", "-h, --help", "tarvik.ini",
+                          "settings.conf", "XDG_CONFIG_HOME", "halloffame.txt", "hall of fame"})
         EXPECT_NE(h.find(s), std::string::npos) << s;
     EXPECT_EQ(app::version_text(), "tarvik " TARVIK_VERSION);
 }

@@ -373,6 +373,7 @@ TEST(RunPlan, ARecordFileThatIsTheGamesOwnOrNoRegularFileEndsWith2AndMakesNothin
     std::filesystem::create_directories(folders.config / "tarvik");
     write_file(folders.data / "tarvik/tarvik.ini", "[SECTION]\nKEY= 500\n");
     write_file(folders.config / "tarvik/settings.conf", "muted=1\n");
+    write_file(folders.data / "tarvik/fame-20261213-140251-42.script", "a game of the hall of fame\n");
     std::filesystem::create_directory(dir / "a folder");
     std::filesystem::create_symlink(folders.config / "tarvik/settings.conf", dir / "link");
     const struct {
@@ -383,6 +384,9 @@ TEST(RunPlan, ARecordFileThatIsTheGamesOwnOrNoRegularFileEndsWith2AndMakesNothin
         {folders.data / "tarvik/../tarvik/last-run.script", "that is the game's recording of the last game"},
         {folders.data / "tarvik/best-run.script", "that is the game's recording of the best game"},
         {dir / "link", "that is the game's settings file"},
+        {folders.data / "tarvik/halloffame.txt", "that is the game's hall of fame"},
+        {folders.data / "tarvik/fame-20261213-140251-42.script",
+         "that is the game's recording of a game in the hall of fame"},
         {dir / "a folder", "a folder, not a file"},
         {"/dev/null", "a device, not a regular file"},
     };
@@ -407,7 +411,7 @@ TEST(RunPlan, ARecordFileThatIsTheGamesOwnOrNoRegularFileEndsWith2AndMakesNothin
     EXPECT_EQ(app::plan_run((dir / "mine.script").string(), std::nullopt, 1, plan), std::nullopt);
     ASSERT_EQ(plan.record_to.size(), 2u);
     EXPECT_EQ(plan.record_to[1]->target(), dir / "mine.script");
-    EXPECT_EQ(plan.own_files.size(), 4u);
+    EXPECT_EQ(plan.own_files.size(), 6u);
     EXPECT_FALSE(svc::check_player_file_target(folders.data / "tarvik/tarvik.ini", plan.own_files));
 }
 

@@ -91,9 +91,13 @@ TEST(Overlay, DrawnPieceByPieceItEqualsOneWholeDrawing)
 {
     static Fonts f;
     Overlay overlay(f.fonts);
-    const OverlayPicture pic{true,
-                             {{40, 80, {0, 192, 192}, 215}, {150, 30, {255, 255, 255}, 255}},
-                             {{"SCORE: 120", hud, {0, 0, 255}, 48}, {"Enter: play again", hud, {0, 0, 255}, 150}}};
+    const OverlayPicture pic{
+        true,
+        {{40, 80, {0, 192, 192}, 215}, {150, 30, {255, 255, 255}, 255}, {100, 20, {255, 255, 255}, 235, 200, 90}},
+        {{"SCORE: 120", hud, {0, 0, 255}, 48},
+         {"Enter: play again", hud, {0, 0, 255}, 150},
+         {"10.", hud, {0, 0, 255}, 96, OverlayLine::Align::Right, 260},
+         {"12:05", hud, {0, 0, 255}, 96, OverlayLine::Align::Left, 205}}};
     auto whole = surface(320, 200);
     scribble(*whole, 9);
     auto pieces = surface(320, 200);
@@ -110,6 +114,19 @@ TEST(Overlay, DrawnPieceByPieceItEqualsOneWholeDrawing)
     for (int y = box.y; y < box.bottom(); ++y)
         for (int x = box.x; x < box.right(); ++x) blue += pixel(*whole, x, y) == 0x0000FFu;
     EXPECT_GT(blue, 100);
+
+    // A line set in a column ends or starts where it says; a band of a part of the width stays in it.
+    EXPECT_EQ(overlay.text_box(pic.lines[2], 320).right(), 60);
+    EXPECT_EQ(overlay.text_box(pic.lines[3], 320).x, 205);
+    auto plain = surface(320, 200);
+    OverlayPicture band_only{false, {pic.bands[2]}, {}};
+    overlay.paint(*plain, {0, 0, 320, 200}, band_only);
+    EXPECT_EQ(pixel(*plain, 199, 110), 0u);
+    EXPECT_NE(pixel(*plain, 200, 110), 0u);
+    EXPECT_NE(pixel(*plain, 289, 110), 0u);
+    EXPECT_EQ(pixel(*plain, 290, 110), 0u);
+    EXPECT_EQ(pixel(*plain, 250, 99), 0u);
+    EXPECT_EQ(pixel(*plain, 250, 120), 0u);
 }
 
 // ---------------------------------------------------------------- the back end
