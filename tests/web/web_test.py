@@ -15,9 +15,12 @@ Cases:
                             paused field resumes and goes no further; hiding the tab pauses, and
                             the game clock stands while it is hidden; the window losing the focus
                             pauses play, not the title; M mutes, and it is kept
-  game_over_and_play_again  left alone, the game ends in the game-over scene with the scores;
-                            its "Download recording" reaches its end line in tarvik-sim; Enter
+  game_over_and_play_again  left alone, the game ends in the game-over scene with the scores
+                            and the hall of fame, which it enters by the desktop's rules; its
+                            "Download recording" reaches its end line in tarvik-sim; Enter
                             starts a new game at a new title
+  hall_of_fame_damaged      a damaged table is named and left as it is; a game closed in play
+                            enters a good one
   best_score_kept           the best score's text is raised by the desktop's rules, other lines
                             kept byte for byte; it survives a reload; two tabs never lower it;
                             refused storage: the game plays and says once that it keeps none
@@ -58,6 +61,7 @@ START = (532, 668)  # the middle of 開始 on the title (472..593 x 640..697)
 SEA = (1200, 700)
 SEA2 = (1250, 620)
 STORED = "[SECTION]\r\nKEY= 5 ; set by hand\r\n[OTHER]\r\nx=1\r\n"
+FAME = "# my best ever\n500000 2026-01-01T00:00:00Z -\n1 2025-06-01T12:00:00Z -\n"
 
 
 def check(cond, message):
@@ -303,9 +307,15 @@ def pause_keys_and_hiding(args):
         check(tab.evaluate("document.getElementById('mute').textContent") == "Sound on", "sound on again after a reload")
 
 
+def seeded(key, text):
+    """A script that puts `text` into the page's storage under `key`, before the page's first load only."""
+    return f"""if (!sessionStorage.getItem('seeded')) {{
+        sessionStorage.setItem('seeded', '1'); localStorage.setItem({json.dumps(key)}, {json.dumps(text)}); }}"""
+
+
 def game_over_and_play_again(args):
     with Session(args) as s:
-        tab = s.tab()
+        tab = s.tab(before_load=seeded("tarvik/halloffame.txt", FAME))
         start(tab)
         tab.wait_state("gameover", timeout=150)
         _, _, w, h = tab.box("#scene")
@@ -314,6 +324,13 @@ def game_over_and_play_again(args):
         check(state["vars"]["PlanesLeft"] == 0 and state["windows"]["Form12"], f"game over in {state['vars']}")
         kept = tab.evaluate("localStorage.getItem('tarvik/tarvik.ini')")
         check(kept == f"[SECTION]\nKEY= {state['vars']['HiScore']}\n", f"the best score kept is {kept!r}")
+        # The game enters the hall of fame by the desktop's rules: between the two it beat and
+        # did not, the player's comment kept.
+        fame = tab.evaluate("localStorage.getItem('tarvik/halloffame.txt')").split("\n")
+        entries = [line for line in fame if line and not line.startswith("#")]
+        check("# my best ever" in fame and len(entries) == 3 and entries[0] == "500000 2026-01-01T00:00:00Z -"
+              and entries[1].split()[0] == str(state["vars"]["Score"]) and entries[1].endswith(" -")
+              and entries[2] == "1 2025-06-01T12:00:00Z -", f"the hall of fame kept: {fame}")
         recording = s.download(tab)
         end = replay_in_driver(args, recording)
         check(not end["ended"] and end["windows"]["Form12"], "the recording's end is not the game-over scene")
@@ -328,10 +345,32 @@ def game_over_and_play_again(args):
         check(state["t"] < end["t"], "the new run's clock did not start again")
 
 
+def hall_of_fame_damaged(args):
+    damaged = "# mine\n12 2026-13-01T00:00:00Z -\n"  # no 13th month
+    with Session(args) as s:
+        tab = s.tab(before_load=seeded("tarvik/halloffame.txt", damaged))
+        start(tab)
+        tab.click_element("#quit")
+        tab.wait_state("ended")
+        wait_until("the damaged table named", lambda: any("hall of fame" in n and "line 2" in n for n in tab.notices()))
+        kept = tab.evaluate("localStorage.getItem('tarvik/halloffame.txt')")
+        check(kept == damaged, f"the damaged table became {kept!r}")
+        # A good table: a game closed in play enters it.
+        tab.evaluate("localStorage.setItem('tarvik/halloffame.txt', '7 2026-01-01T00:00:00Z -\\n')")
+        tab.click_element("#again")
+        start(tab)
+        state = tab.wait_game("a score past 7", lambda st: st["vars"]["Score"] > 7)
+        tab.click_element("#quit")
+        tab.wait_state("ended")
+        fame = tab.evaluate("localStorage.getItem('tarvik/halloffame.txt')")
+        entries = [line for line in fame.split("\n") if line and not line.startswith("#")]
+        check(len(entries) == 2 and int(entries[0].split()[0]) >= state["vars"]["Score"]
+              and entries[1] == "7 2026-01-01T00:00:00Z -", f"the hall of fame kept: {fame!r}")
+
+
 def best_score_kept(args):
     with Session(args) as s:
-        tab = s.tab(before_load=f"""if (!sessionStorage.getItem('seeded')) {{
-            sessionStorage.setItem('seeded', '1'); localStorage.setItem('tarvik/tarvik.ini', {json.dumps(STORED)}); }}""")
+        tab = s.tab(before_load=seeded("tarvik/tarvik.ini", STORED))
         start(tab)
         state = tab.wait_game("a score past the stored 5", lambda st: st["vars"]["Score"] > 8)
         check(state["vars"]["HiScore"] >= state["vars"]["Score"], "the best score does not follow the score")
@@ -645,8 +684,8 @@ def overlays_looked_at(args):
 
 
 CASES = {f.__name__: f for f in (title_and_scene_box, steer_bomb_double_click_hit, pause_keys_and_hiding,
-                                  game_over_and_play_again, best_score_kept, bad_files_named,
-                                  recordings_across_hosts, keys_steer_and_bomb, pad_steers_and_bombs,
+                                  game_over_and_play_again, hall_of_fame_damaged, best_score_kept,
+                                  bad_files_named, recordings_across_hosts, keys_steer_and_bomb, pad_steers_and_bombs,
                                   overlays_looked_at)}
 
 

@@ -505,8 +505,11 @@ void WebBackend::draw_overlay(const host::OverlayPicture& over)
 {
     if (over.dim) tarvik_page_fill(0, 0, canvas_w_, canvas_h_, 0, 128);
     for (const host::OverlayBand& band : over.bands) {
-        const host::IRect at = to_canvas({0, static_cast<float>(band.top), 0, static_cast<float>(band.height)});
-        tarvik_page_fill(0, at.y, canvas_w_, at.h, rgb(band.colour), band.alpha);
+        const host::IRect at = to_canvas({static_cast<float>(band.left), static_cast<float>(band.top),
+                                          static_cast<float>(band.width), static_cast<float>(band.height)});
+        // A width of 0 is the whole width.
+        tarvik_page_fill(band.width > 0 ? at.x : 0, at.y, band.width > 0 ? at.w : canvas_w_, at.h, rgb(band.colour),
+                         band.alpha);
     }
     for (const host::OverlayLine& line : over.lines) {
         const int px = static_cast<int>(std::lround(font_px(line.font) * scale_y_));
