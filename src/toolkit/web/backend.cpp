@@ -504,12 +504,15 @@ void WebBackend::draw_button(const CommandButton& b, const host::IRect& box)
 void WebBackend::draw_overlay(const host::OverlayPicture& over)
 {
     if (over.dim) tarvik_page_fill(0, 0, canvas_w_, canvas_h_, 0, 128);
+    // A band's edges rounded to the canvas's pixels each, so that bands that meet in the field
+    // meet on the canvas, neither overlapping (twice as dark) nor apart.
+    const auto edge = [](int v, double scale) { return static_cast<int>(std::lround(v * scale)); };
     for (const host::OverlayBand& band : over.bands) {
-        const host::IRect at = to_canvas({static_cast<float>(band.left), static_cast<float>(band.top),
-                                          static_cast<float>(band.width), static_cast<float>(band.height)});
+        const int y0 = edge(band.top, scale_y_), y1 = edge(band.top + band.height, scale_y_);
         // A width of 0 is the whole width.
-        tarvik_page_fill(band.width > 0 ? at.x : 0, at.y, band.width > 0 ? at.w : canvas_w_, at.h, rgb(band.colour),
-                         band.alpha);
+        const int x0 = band.width > 0 ? edge(band.left, scale_x_) : 0;
+        const int x1 = band.width > 0 ? edge(band.left + band.width, scale_x_) : canvas_w_;
+        tarvik_page_fill(x0, y0, x1 - x0, y1 - y0, rgb(band.colour), band.alpha);
     }
     for (const host::OverlayLine& line : over.lines) {
         const int px = static_cast<int>(std::lround(font_px(line.font) * scale_y_));
