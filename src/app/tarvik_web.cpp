@@ -15,14 +15,21 @@
 //   (services/profile_text.h); each write reads the stored text again first, so two tabs on one
 //   page never lower it. The settings (sound off) are the desktop's settings.conf text, under
 //   "tarvik/settings.conf". A page whose storage is refused plays and keeps nothing.
+// - The hall of fame is the desktop's halloffame.txt text, under "tarvik/halloffame.txt", read
+//   and entered by the same rules (services/fame_text.h) and shown on the game-over scene as the
+//   desktop shows it (app/fame_view.h); the page keeps no recordings beside it (each entry's
+//   recording is "-"). Each write reads the stored text again first; a damaged text is left as
+//   it is, and the page says so once.
 // - Every game is recorded as a tarvik-sim script, as the desktop records it, into text the page
 //   offers as a download. A recording the player picks is watched in the page, to its end.
 #include "app/assembly.h"
 #include "app/dump.h"
+#include "app/fame_view.h"
 #include "app/game_shell.h"
 #include "app/recording.h"
 #include "app/replay.h"
 #include "app/replay_feed.h"
+#include "services/fame_text.h"
 #include "services/media.h"
 #include "services/profile_text.h"
 #include "services/report.h"
@@ -35,6 +42,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -47,6 +55,7 @@ namespace {
 
 constexpr const char* best_score_store = "tarvik/tarvik.ini";
 constexpr const char* settings_store = "tarvik/settings.conf";
+constexpr const char* fame_store = "tarvik/halloffame.txt";
 
 std::optional<std::string> stored(const char* key)
 {
@@ -87,6 +96,64 @@ class NoBestScore final : public play::BestScore {
 public:
     std::int32_t load() override { return 0; }
     void save(std::int32_t) override {}
+};
+
+// ---------------------------------------------------------------- the hall of fame
+
+std::int64_t seconds_now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+// Seconds ahead of UTC of the browser's local time at a moment.
+std::int32_t local_utc_offset(std::int64_t at)
+{
+    const auto t = static_cast<std::time_t>(at);
+    std::tm local{};
+    if (!localtime_r(&t, &local)) return 0;
+    return static_cast<std::int32_t>(local.tm_gmtoff);
+}
+
+// The hall of fame in the page's storage, for one game: read for the game-over scene, entered
+// once the game's run is over (at its game over, or closed in play).
+class StoredFame {
+public:
+    // What the game-over scene shows: the table as stored now with this game placed in it.
+    app::FameView at_game_over(std::int32_t score, bool new_best)
+    {
+        ended_ = seconds_now();
+        const auto table = svc::parse_fame(stored(fame_store).value_or(""));
+        if (!table) {
+            damaged(table.error());
+            app::FameView view;
+            view.new_best = new_best;
+            view.trouble = "Its stored table cannot be read: it is left as it is.";
+            return view;
+        }
+        return app::fame_view_with(*table, score, *ended_, new_best, local_utc_offset);
+    }
+
+    // The game enters the table (once), as it stands in the storage now.
+    void enter(std::int32_t score)
+    {
+        if (entered_) return;
+        entered_ = true;
+        const auto table = svc::parse_fame(stored(fame_store).value_or(""));
+        if (!table) {
+            damaged(table.error());
+            return;
+        }
+        const svc::FameInsert in = svc::fame_with(*table, {score, ended_.value_or(seconds_now()), ""});
+        if (in.place && !tarvik_page_store(fame_store, svc::fame_text(in.table).c_str()))
+            tarvik_page_notice("The hall of fame cannot be kept: the browser refuses to store it.");
+    }
+
+private:
+    void damaged(const std::string& why)
+    {
+        tarvik_page_notice(("The hall of fame this browser keeps cannot be read (" + why +
+                            "): it is left as it is, and this game is not entered.")
+                               .c_str());
+    }
+    std::optional<std::int64_t> ended_;
+    bool entered_ = false;
 };
 
 // ---------------------------------------------------------------- the sound
@@ -160,7 +227,18 @@ struct PageGame {
     {
         if (replay) {
             feed.emplace(*replay, app, game, page->backend.replay_pointer());
-        } else {
+        } else if (page->keep_scores) {
+            // The table on the game-over scene, and the game in it once its run is over.
+            shell.show_fame([this] {
+                const std::int32_t score = game.game.vars.score;
+                const bool new_best = score > best.loaded.value_or(0) && store->load() == score;
+                const app::FameView view = fame.at_game_over(score, new_best);
+                fame.enter(score);
+                return view;
+            });
+            recorder.when_finished([this](const auto&) { fame.enter(game.game.vars.score); });
+        }
+        if (!replay) {
             auto text = std::make_unique<app::TextSink>("last-run.script", [](std::string&& whole) {
                 page->recording_text = std::move(whole);
                 return true;
@@ -170,6 +248,8 @@ struct PageGame {
         }
         page->backend.attach(app);
         page->backend.set_shell(&shell);
+        shell.set_wall_clock([] { return page->backend.wall(); });
+        shell.set_replay_speed(speed);
         page->backend.set_game_window(game.screens.play_field.form);
     }
     ~PageGame() { page->backend.detach(); }
@@ -192,6 +272,7 @@ struct PageGame {
     app::NotedMedia media;
     app::Assembly game;
     app::GameShell shell;
+    StoredFame fame;  // before the recorder, which enters the game in it at the end
     app::RunRecorder recorder;
     app::TextSink* sink = nullptr;  // owned by the recorder
     std::optional<app::ReplayFeed> feed;
@@ -354,6 +435,35 @@ EMSCRIPTEN_KEEPALIVE void tarvik_key(const char* name, int alt, int shortcut, do
     guarded([&](PageGame&) { page->backend.key(key, stamp); });
 }
 
+// A key came up (named as tarvik_key names it): a press it holds over the play field ends.
+EMSCRIPTEN_KEEPALIVE void tarvik_key_up(const char* name, double stamp)
+{
+    const std::string key = name;
+    guarded([&](PageGame&) { page->backend.key_up(key, stamp); });
+}
+
+// What the page's pads read now, all of them together (the Gamepad API's standard layout):
+// `held` the buttons held (1 d-pad left, 2 right, 4 up, 8 down, 16 A, 32 B, 64 Start, 128
+// Back), `stick_x` the left stick across, -1 to 1. They act as keys; after the end of a game,
+// Start plays again as Enter does.
+EMSCRIPTEN_KEEPALIVE void tarvik_pads(int held, double stick_x, double stamp)
+{
+    if (!page || !page->game) return;
+    const tk::host::PadState now{
+        (held & 1) != 0,  (held & 2) != 0,   (held & 4) != 0,
+        (held & 8) != 0,  (held & 16) != 0,  (held & 32) != 0,
+        (held & 64) != 0, (held & 128) != 0, static_cast<float>(std::clamp(stick_x, -1.0, 1.0))};
+    PageGame& g = *page->game;
+    if (g.app.ended() || !g.stopped_because.empty()) {
+        const auto changes = page->backend.pads(now, stamp);
+        const bool start = std::any_of(changes.begin(), changes.end(),
+                                       [](const tk::host::KeyChange& k) { return k.down && k.name == "Pad Start"; });
+        if (start && !g.replay) new_game();
+        return;
+    }
+    guarded([&](PageGame&) { page->backend.pads(now, stamp); });
+}
+
 EMSCRIPTEN_KEEPALIVE void tarvik_wake()
 {
     guarded([](PageGame&) {});
@@ -381,7 +491,11 @@ EMSCRIPTEN_KEEPALIVE void tarvik_command(const char* what)
     if (!page || !page->game) return;
     const std::string w = what;
     if (w == "mute") {
-        toggle_mute();
+        PageGame& g = *page->game;
+        if (g.app.ended() || !g.stopped_because.empty())
+            toggle_mute();
+        else  // as M does: the notice and the mark drawn
+            guarded([](PageGame&) { page->backend.key(tk::host::KeyPress{"M"}, tarvik_page_now()); });
     } else if (w == "again") {
         play_again();
     } else if (w == "pause") {

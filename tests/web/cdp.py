@@ -263,15 +263,24 @@ class Tab:
             self.call("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": data})
 
     KEYS = {"Enter": ("Enter", 13, "\r"), " ": ("Space", 32, " "), "Escape": ("Escape", 27, ""),
-            "p": ("KeyP", 80, "p"), "m": ("KeyM", 77, "m")}
+            "p": ("KeyP", 80, "p"), "m": ("KeyM", 77, "m"), "a": ("KeyA", 65, "a"), "d": ("KeyD", 68, "d"),
+            "ArrowLeft": ("ArrowLeft", 37, ""), "ArrowRight": ("ArrowRight", 39, ""), "ArrowUp": ("ArrowUp", 38, "")}
 
-    def key(self, key):
+    def key_down(self, key, repeat=False):
+        """The key goes down (or, with repeat, the keyboard repeats it while it is held)."""
         code, vk, text = self.KEYS[key]
-        down = {"type": "keyDown", "key": key, "code": code, "windowsVirtualKeyCode": vk}
+        down = {"type": "keyDown", "key": key, "code": code, "windowsVirtualKeyCode": vk, "autoRepeat": repeat}
         if text:
             down["text"] = text
         self.call("Input.dispatchKeyEvent", down)
+
+    def key_up(self, key):
+        code, vk, _ = self.KEYS[key]
         self.call("Input.dispatchKeyEvent", {"type": "keyUp", "key": key, "code": code, "windowsVirtualKeyCode": vk})
+
+    def key(self, key):
+        self.key_down(key)
+        self.key_up(key)
 
     def screenshot(self, path):
         data = self.call("Page.captureScreenshot", {"format": "png"})["data"]

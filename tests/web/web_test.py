@@ -15,9 +15,12 @@ Cases:
                             paused field resumes and goes no further; hiding the tab pauses, and
                             the game clock stands while it is hidden; the window losing the focus
                             pauses play, not the title; M mutes, and it is kept
-  game_over_and_play_again  left alone, the game ends in the game-over scene with the scores;
-                            its "Download recording" reaches its end line in tarvik-sim; Enter
+  game_over_and_play_again  left alone, the game ends in the game-over scene with the scores
+                            and the hall of fame, which it enters by the desktop's rules; its
+                            "Download recording" reaches its end line in tarvik-sim; Enter
                             starts a new game at a new title
+  hall_of_fame_damaged      a damaged table is named and left as it is; a game closed in play
+                            enters a good one
   best_score_kept           the best score's text is raised by the desktop's rules, other lines
                             kept byte for byte; it survives a reload; two tabs never lower it;
                             refused storage: the game plays and says once that it keeps none
@@ -26,6 +29,14 @@ Cases:
   recordings_across_hosts   a desktop recording plays in the page to the same end; a damaged or
                             foreign recording, dropped on the page or picked, gets the driver's
                             message with its line number
+  keys_steer_and_bomb       arrows and A/D steer both ways (a held key is one press, its release
+                            on key up, nothing while paused), Space and Up bomb; the downloaded
+                            recording reaches its end line in tarvik-sim
+  pad_steers_and_bombs      a pad through the Gamepad API: read only while one is connected; its
+                            Start, stick, d-pad and A play as the keys; the recording replays
+  overlays_looked_at        the keys line on the title, a replay's mark, the sound's notice (gone
+                            by itself) and mark, the paused replay dimmed with its letterbox; the
+                            replay still reaches its recording's end
 Exit 0: passed; 77: the site or chromium is missing (skipped); anything else: failed.
 """
 import argparse
@@ -50,6 +61,7 @@ START = (532, 668)  # the middle of 開始 on the title (472..593 x 640..697)
 SEA = (1200, 700)
 SEA2 = (1250, 620)
 STORED = "[SECTION]\r\nKEY= 5 ; set by hand\r\n[OTHER]\r\nx=1\r\n"
+FAME = "# my best ever\n500000 2026-01-01T00:00:00Z -\n1 2025-06-01T12:00:00Z -\n"
 
 
 def check(cond, message):
@@ -122,6 +134,36 @@ def start(tab):
 def plane_centre(state):
     p = state["sprites"]["Image2"]
     return int(p["Left"]) + 125, int(p["Top"]) + 125
+
+
+def paired_presses(text):
+    """The mouse presses of a recording, each checked to have its release at the same point."""
+    lines = [line.split() for line in text.splitlines() if line and not line.startswith("#")]
+    presses = []
+    for i, words in enumerate(lines):
+        if words[1] != "down":
+            continue
+        up = next((w for w in lines[i + 1:] if w[1] == "up" and w[2:] == words[2:]), None)
+        check(up is not None, f"the press {' '.join(words)} has no release at its point")
+        presses.append(words)
+    return presses
+
+
+def region(tab, x, y, w, h, scene="play"):
+    """The canvas over field rectangle x, y, w, h of the scene shown: a digest of its pixels, how
+    many are near white, and how many dark (a box behind a mark, or the dimmed field)."""
+    fw, fh = cdp.SCENES[scene]
+    return tab.evaluate(f"""(() => {{ const c = document.getElementById('scene');
+        const sx = c.width / {fw}, sy = c.height / {fh};
+        const d = c.getContext('2d').getImageData(Math.round({x} * sx), Math.round({y} * sy),
+                                                  Math.round({w} * sx), Math.round({h} * sy)).data;
+        let hash = 2166136261, white = 0, dark = 0;
+        for (let i = 0; i < d.length; i += 4) {{
+          hash = Math.imul(hash ^ (d[i] | d[i + 1] << 8 | d[i + 2] << 16), 16777619) >>> 0;
+          if (d[i] > 220 && d[i + 1] > 220 && d[i + 2] > 220) ++white;
+          if (d[i] < 110 && d[i + 1] < 110 && d[i + 2] < 110) ++dark;
+        }}
+        return {{hash, white, dark}}; }})()""")
 
 
 def replay_in_driver(args, recording):
@@ -265,9 +307,15 @@ def pause_keys_and_hiding(args):
         check(tab.evaluate("document.getElementById('mute').textContent") == "Sound on", "sound on again after a reload")
 
 
+def seeded(key, text):
+    """A script that puts `text` into the page's storage under `key`, before the page's first load only."""
+    return f"""if (!sessionStorage.getItem('seeded')) {{
+        sessionStorage.setItem('seeded', '1'); localStorage.setItem({json.dumps(key)}, {json.dumps(text)}); }}"""
+
+
 def game_over_and_play_again(args):
     with Session(args) as s:
-        tab = s.tab()
+        tab = s.tab(before_load=seeded("tarvik/halloffame.txt", FAME))
         start(tab)
         tab.wait_state("gameover", timeout=150)
         _, _, w, h = tab.box("#scene")
@@ -276,6 +324,13 @@ def game_over_and_play_again(args):
         check(state["vars"]["PlanesLeft"] == 0 and state["windows"]["Form12"], f"game over in {state['vars']}")
         kept = tab.evaluate("localStorage.getItem('tarvik/tarvik.ini')")
         check(kept == f"[SECTION]\nKEY= {state['vars']['HiScore']}\n", f"the best score kept is {kept!r}")
+        # The game enters the hall of fame by the desktop's rules: between the two it beat and
+        # did not, the player's comment kept.
+        fame = tab.evaluate("localStorage.getItem('tarvik/halloffame.txt')").split("\n")
+        entries = [line for line in fame if line and not line.startswith("#")]
+        check("# my best ever" in fame and len(entries) == 3 and entries[0] == "500000 2026-01-01T00:00:00Z -"
+              and entries[1].split()[0] == str(state["vars"]["Score"]) and entries[1].endswith(" -")
+              and entries[2] == "1 2025-06-01T12:00:00Z -", f"the hall of fame kept: {fame}")
         recording = s.download(tab)
         end = replay_in_driver(args, recording)
         check(not end["ended"] and end["windows"]["Form12"], "the recording's end is not the game-over scene")
@@ -290,10 +345,32 @@ def game_over_and_play_again(args):
         check(state["t"] < end["t"], "the new run's clock did not start again")
 
 
+def hall_of_fame_damaged(args):
+    damaged = "# mine\n12 2026-13-01T00:00:00Z -\n"  # no 13th month
+    with Session(args) as s:
+        tab = s.tab(before_load=seeded("tarvik/halloffame.txt", damaged))
+        start(tab)
+        tab.click_element("#quit")
+        tab.wait_state("ended")
+        wait_until("the damaged table named", lambda: any("hall of fame" in n and "line 2" in n for n in tab.notices()))
+        kept = tab.evaluate("localStorage.getItem('tarvik/halloffame.txt')")
+        check(kept == damaged, f"the damaged table became {kept!r}")
+        # A good table: a game closed in play enters it.
+        tab.evaluate("localStorage.setItem('tarvik/halloffame.txt', '7 2026-01-01T00:00:00Z -\\n')")
+        tab.click_element("#again")
+        start(tab)
+        state = tab.wait_game("a score past 7", lambda st: st["vars"]["Score"] > 7)
+        tab.click_element("#quit")
+        tab.wait_state("ended")
+        fame = tab.evaluate("localStorage.getItem('tarvik/halloffame.txt')")
+        entries = [line for line in fame.split("\n") if line and not line.startswith("#")]
+        check(len(entries) == 2 and int(entries[0].split()[0]) >= state["vars"]["Score"]
+              and entries[1] == "7 2026-01-01T00:00:00Z -", f"the hall of fame kept: {fame!r}")
+
+
 def best_score_kept(args):
     with Session(args) as s:
-        tab = s.tab(before_load=f"""if (!sessionStorage.getItem('seeded')) {{
-            sessionStorage.setItem('seeded', '1'); localStorage.setItem('tarvik/tarvik.ini', {json.dumps(STORED)}); }}""")
+        tab = s.tab(before_load=seeded("tarvik/tarvik.ini", STORED))
         start(tab)
         state = tab.wait_game("a score past the stored 5", lambda st: st["vars"]["Score"] > 8)
         check(state["vars"]["HiScore"] >= state["vars"]["Score"], "the best score does not follow the score")
@@ -388,33 +465,43 @@ def bad_files_named(args):
             silent.close()
 
 
+def desktop_recording(args, work, close_at=6400):
+    """A run as the desktop game records it, the play field closed at close_at: its inputs, and
+    its end line as the driver's dump prints the state then. Its lines, and the file."""
+    script = ["# TARVIK: one run of the game, recorded as a tarvik-sim script", "# written by: tarvik 1.0.0",
+              "# date: 2025-05-01T18:02:11Z", "# best score at load: 40",
+              "1700 down Form11 532 668 1", "1760 up Form11 532 668 1",
+              "2000 down Form1 613 605 1", "2080 up Form1 613 605 1",
+              "2600 down Form1 1200 700 2", "2650 up Form1 1200 700 2",
+              "3400 move Form1 700 600 0", "3450 move Form1 720 610 0",
+              "4100 down Form1 40 700 1", "4150 up Form1 40 700 1",
+              "5000 down Form1 300 700 1", "5100 up Form1 300 700 1", "5200 dbldown Form1 300 700",
+              "5260 up Form1 300 700 1", f"{close_at} close Form1"]
+    run = subprocess.run([args.sim, "--assets", args.assets, "--hiscore", "40"],
+                         input="\n".join(script[4:]) + "\n", capture_output=True, text=True, timeout=60)
+    check(run.returncode == 0, f"tarvik-sim: {run.stderr}")
+    end = run.stdout.splitlines()[-1]
+    recording = os.path.join(work, "desktop.script")
+    with open(recording, "w") as f:
+        f.write("\n".join(script) + "\n# end " + end + "\n")
+    return script, recording
+
+
+def pick_recording(tab, path):
+    """Picks a recording with the page's file picker, as the player's "Watch a recording" does."""
+    doc = tab.call("DOM.getDocument")["root"]["nodeId"]
+    pick = tab.call("DOM.querySelector", {"nodeId": doc, "selector": "#pick"})["nodeId"]
+    tab.call("DOM.setFileInputFiles", {"nodeId": pick, "files": [path]})
+
+
 def recordings_across_hosts(args):
     with Session(args) as s:
         work = s.work
-        # A run as the desktop game records it: its inputs, and its end line as the driver's dump
-        # prints the state then.
-        script = ["# TARVIK: one run of the game, recorded as a tarvik-sim script", "# written by: tarvik 1.0.0",
-                  "# date: 2025-05-01T18:02:11Z", "# best score at load: 40",
-                  "1700 down Form11 532 668 1", "1760 up Form11 532 668 1",
-                  "2000 down Form1 613 605 1", "2080 up Form1 613 605 1",
-                  "2600 down Form1 1200 700 2", "2650 up Form1 1200 700 2",
-                  "3400 move Form1 700 600 0", "3450 move Form1 720 610 0",
-                  "4100 down Form1 40 700 1", "4150 up Form1 40 700 1",
-                  "5000 down Form1 300 700 1", "5100 up Form1 300 700 1", "5200 dbldown Form1 300 700",
-                  "5260 up Form1 300 700 1", "6400 close Form1"]
-        run = subprocess.run([args.sim, "--assets", args.assets, "--hiscore", "40"],
-                             input="\n".join(script[4:]) + "\n", capture_output=True, text=True, timeout=60)
-        check(run.returncode == 0, f"tarvik-sim: {run.stderr}")
-        end = run.stdout.splitlines()[-1]
-        recording = os.path.join(work, "desktop.script")
-        with open(recording, "w") as f:
-            f.write("\n".join(script) + "\n# end " + end + "\n")
+        script, recording = desktop_recording(args, work)
         tab = s.tab()
         tab.wait_state("title")
         tab.evaluate("document.getElementById('speed').value = '4'")
-        doc = tab.call("DOM.getDocument")["root"]["nodeId"]
-        pick = tab.call("DOM.querySelector", {"nodeId": doc, "selector": "#pick"})["nodeId"]
-        tab.call("DOM.setFileInputFiles", {"nodeId": pick, "files": [recording]})
+        pick_recording(tab, recording)
         tab.wait_state("replay-ended", timeout=90)
         check(tab.evaluate("window.tarvik.replayOutcome()") == "same",
               f"the replay ended elsewhere: {tab.notices()} {tab.state()}")
@@ -433,15 +520,173 @@ def recordings_across_hosts(args):
             if path == bad:  # dropped on the page, as a player drags a file from their desktop
                 tab.drop_file(*tab.scene_point(500, 360, "title"), path)
             else:  # chosen with the file picker
-                tab.call("DOM.setFileInputFiles", {"nodeId": pick, "files": [path]})
+                pick_recording(tab, path)
             wait_until(f"the message for {os.path.basename(path)}",
                        lambda: any(os.path.basename(path) in n and message in n for n in tab.notices()))
         check(tab.page_state() == "replay-ended", f"a bad recording changed the page: {tab.page_state()}")
 
 
+def keys_steer_and_bomb(args):
+    with Session(args) as s:
+        tab = s.tab()
+        tab.wait_state("title")
+        tab.key(" ")  # Space presses Start on the title (and drops no bomb there)
+        tab.wait_state("play")
+        tab.wait_game("the first main tick", lambda st: st["vars"]["Score"] > 0)
+        # Up drops a bomb: a click on the plane (the ship is in reach just after Start).
+        tab.key("ArrowUp")
+        tab.wait_game("a bomb from Up", lambda st: st["sprites"]["Image6"]["Visible"])
+        # Each key steers as its mouse button does: right, then left (stop), left, right (stop).
+        # "a" is held with the keyboard repeating it: one press, as a held mouse button is.
+        for key, dx in (("ArrowRight", 30), ("a", 0), ("ArrowLeft", -30), ("d", 0)):
+            tab.key_down(key)
+            state = tab.wait_game(f"PlaneDx {dx} after {key}", lambda st, dx=dx: st["vars"]["PlaneDx"] == dx)
+            if key == "a":
+                for _ in range(3):
+                    tab.key_down(key, repeat=True)
+                tab.wait_game("ticks with the key held", lambda st, t=state["t"]: st["t"] > t + 300)
+                check(tab.state()["vars"]["PlaneDx"] == 0, f"the repeats of a held key steered: {tab.state()['vars']}")
+            tab.key_up(key)
+        # Paused, a key steers nothing, nor does its release once play goes on.
+        tab.key("p")
+        tab.wait_state("paused")
+        tab.key("ArrowLeft")
+        tab.key("p")
+        tab.wait_state("play")
+        t = tab.state()["t"]
+        state = tab.wait_game("ticks after the pause", lambda st: st["t"] > t + 300)
+        check(state["vars"]["PlaneDx"] == 0, f"a key steered while paused: {state['vars']}")
+        # Space drops a bomb too, once the last one is gone.
+        tab.wait_game("the bomb gone", lambda st: not st["sprites"]["Image6"]["Visible"], timeout=90)
+        tab.key(" ")
+        tab.wait_game("a bomb from Space", lambda st: st["sprites"]["Image6"]["Visible"])
+        tab.click_element("#quit")
+        tab.wait_state("ended")
+        recording = s.download(tab)
+        buttons = [p[5] for p in paired_presses(open(recording).read()) if p[2] == "Form1"]
+        # The bomb, right, left, left, right, the bomb: each a press and its release.
+        check(buttons == ["1", "2", "1", "1", "2", "1"], f"the presses recorded: {buttons}")
+        end = replay_in_driver(args, recording)
+        check(end["ended"] and end["vars"]["PlaneDx"] == 0, f"the recording's end: {end['vars']}")
+
+
+# A pad as the Gamepad API shows one, put in the page before it loads: its buttons and stick set by
+# the test, plugged in and out with the browser's events. The DevTools protocol has no way to
+# give headless chromium a pad, and a real one needs a device this machine does not have; the
+# page reads pads only through navigator.getGamepads() and those two events, so this is exactly
+# what it sees of a real pad. The page's animation frames are counted, to see when it polls.
+FAKE_PAD = """(() => {
+  const pad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0,
+                buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
+                axes: [0, 0, 0, 0] };
+  let plugged = false;
+  Object.defineProperty(navigator, 'getGamepads', { value: () => (plugged ? [pad, null, null, null]
+                                                                          : [null, null, null, null]) });
+  window.testFrames = 0;
+  const frame = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (f) => { window.testFrames += 1; return frame(f); };
+  window.testPad = {
+    plug(on) {
+      plugged = on;
+      window.dispatchEvent(new Event(on ? 'gamepadconnected' : 'gamepaddisconnected'));
+    },
+    press(i, on) { pad.buttons[i].pressed = on; pad.buttons[i].value = on ? 1 : 0; },
+    stick(x) { pad.axes[0] = x; },
+  };
+})();"""
+PAD_A, PAD_START, PAD_LEFT, PAD_RIGHT = 0, 9, 14, 15
+
+
+def pad_steers_and_bombs(args):
+    with Session(args) as s:
+        tab = s.tab(before_load=FAKE_PAD)
+        tab.wait_state("title")
+        # No pad: the page reads none and runs no frames (the title costs what it did).
+        t = tab.state()["t"]
+        tab.wait_game("the title for a while", lambda st: st["t"] > t + 500)
+        check(tab.evaluate("window.testFrames") == 0, "the page polls with no pad connected")
+        tab.evaluate("testPad.plug(true)")
+        tab.evaluate(f"testPad.press({PAD_START}, true)")  # Start presses the title's Start
+        tab.wait_state("play")
+        tab.evaluate(f"testPad.press({PAD_START}, false)")
+        tab.wait_game("the first main tick", lambda st: st["vars"]["Score"] > 0)
+        tab.evaluate(f"testPad.press({PAD_A}, true)")  # A drops a bomb
+        tab.wait_game("a bomb from A", lambda st: st["sprites"]["Image6"]["Visible"])
+        tab.evaluate(f"testPad.press({PAD_A}, false)")
+        # The stick past half way steers; back to the middle through the dead zone it lets go.
+        for setting, undo, dx in (("testPad.stick(0.8)", "testPad.stick(0.3); testPad.stick(0)", 30),
+                                  (f"testPad.press({PAD_LEFT}, true)", f"testPad.press({PAD_LEFT}, false)", 0),
+                                  ("testPad.stick(-0.9)", "testPad.stick(0)", -30),
+                                  (f"testPad.press({PAD_RIGHT}, true)", f"testPad.press({PAD_RIGHT}, false)", 0)):
+            tab.evaluate(setting)
+            tab.wait_game(f"PlaneDx {dx} after {setting}", lambda st, dx=dx: st["vars"]["PlaneDx"] == dx)
+            tab.evaluate(undo)
+        check(tab.evaluate("window.testFrames") > 0, "the page never read the pad")
+        # Unplugged: every control let go, the polling stops.
+        tab.evaluate("testPad.plug(false)")
+        frames = tab.evaluate("window.testFrames")
+        t = tab.state()["t"]
+        tab.wait_game("play for a while", lambda st: st["t"] > t + 500)
+        check(tab.evaluate("window.testFrames") == frames, "the page polls after the pad went")
+        tab.click_element("#quit")
+        tab.wait_state("ended")
+        recording = s.download(tab)
+        buttons = [p[5] for p in paired_presses(open(recording).read()) if p[2] == "Form1"]
+        check(buttons == ["1", "2", "1", "1", "2"], f"the presses recorded: {buttons}")
+        end = replay_in_driver(args, recording)
+        check(end["ended"] and end["vars"]["PlaneDx"] == 0, f"the recording's end: {end['vars']}")
+
+
+def overlays_looked_at(args):
+    with Session(args) as s:
+        shots = os.environ.get("TARVIK_WEB_SHOTS_DIR")
+        tab = s.tab()
+        tab.wait_state("title")
+        # The keys along the title's foot, white on a dark box.
+        keys_line = region(tab, 100, 696, 809, 31, "title")
+        check(keys_line["white"] > 100 and keys_line["dark"] > 500, f"no keys line on the title: {keys_line}")
+        if shots:
+            tab.screenshot(os.path.join(shots, "title.png"))
+        # A replay, held paused on its play field: its mark down left, the field and the
+        # letterbox round it dimmed.
+        # (Closed at 9 s: a later end line, with every sound command in it, is longer than a
+        # script's line may be.)
+        _, recording = desktop_recording(args, s.work, close_at=9000)
+        tab.evaluate("document.getElementById('speed').value = '1'")
+        pick_recording(tab, recording)
+        tab.wait_game("the replay's play field", lambda st: st["windows"]["Form1"] and st["vars"]["Score"] > 0)
+        tab.key("p")
+        tab.wait_state("replay-paused")
+        stage = "getComputedStyle(document.getElementById('stage')).backgroundColor"
+        check(tab.evaluate(stage) == "rgb(7, 13, 15)", f"the letterbox while paused: {tab.evaluate(stage)}")
+        mark = region(tab, 0, 735, 260, 33)
+        check(mark["white"] > 50 and mark["dark"] > 300, f"no replay mark: {mark}")
+        notice_at, muted_at = (440, 236, 400, 64), (1080, 735, 200, 33)
+        before = region(tab, *notice_at), region(tab, *muted_at)
+        # M: "SOUND OFF" across the field for a moment, and a mark while it is off.
+        tab.key("m")
+        during = wait_until("the sound's notice", lambda: (lambda n: n if n["hash"] != before[0]["hash"] else None)(
+            region(tab, *notice_at)))
+        check(during["white"] > 100, f"the notice has no text: {during}")
+        if shots:
+            tab.screenshot(os.path.join(shots, "replay-paused-muted.png"))
+        # The notice goes by itself (the page woken for it), the field under it as it was.
+        wait_until("the notice gone", lambda: region(tab, *notice_at)["hash"] == before[0]["hash"])
+        muted = region(tab, *muted_at)
+        check(muted["hash"] != before[1]["hash"] and muted["white"] > 30, f"no muted mark: {muted}")
+        tab.key("p")
+        tab.wait_state("replay")
+        check(tab.evaluate(stage) == "rgb(14, 26, 31)", f"the letterbox after the pause: {tab.evaluate(stage)}")
+        # None of it reached the game: the replay ends where the recording did.
+        tab.wait_state("replay-ended", timeout=120)
+        check(tab.evaluate("window.tarvik.replayOutcome()") == "same",
+              f"the replay ended elsewhere: {tab.notices()} {tab.state()}")
+
+
 CASES = {f.__name__: f for f in (title_and_scene_box, steer_bomb_double_click_hit, pause_keys_and_hiding,
-                                  game_over_and_play_again, best_score_kept, bad_files_named,
-                                  recordings_across_hosts)}
+                                  game_over_and_play_again, hall_of_fame_damaged, best_score_kept,
+                                  bad_files_named, recordings_across_hosts, keys_steer_and_bomb, pad_steers_and_bombs,
+                                  overlays_looked_at)}
 
 
 def main():

@@ -370,14 +370,69 @@
   }
 
   // The keys the game knows, by the names the desktop gives them (SDL's); null for any other.
+  const ARROWS = { ArrowLeft: 'Left', ArrowRight: 'Right', ArrowUp: 'Up' };
+  const LETTERS = new Set(['A', 'D', 'M', 'P']);
   function keyName(e) {
     if (e.key === 'Enter') return e.code === 'NumpadEnter' ? 'Keypad Enter' : 'Return';
     if (e.key === ' ') return 'Space';
-    if (e.key === 'p' || e.key === 'P') return 'P';
-    if (e.key === 'm' || e.key === 'M') return 'M';
+    if (e.key.length === 1 && LETTERS.has(e.key.toUpperCase())) return e.key.toUpperCase();
+    if (ARROWS[e.key]) return ARROWS[e.key];
     if (e.key === 'Escape' || e.key === 'Pause' || e.key === 'F11') return e.key;
     return null;
   }
+
+  // ---------------------------------------------------------------- game pads
+
+  // The pads as the Gamepad API's standard layout has them: the d-pad, A (south), B (east),
+  // Start, Back (select) and the left stick across, all pads together. They are read once a frame
+  // only while one is connected and the page shows: with none, nothing runs (the browser tells
+  // of a pad coming and going by events); each change goes to the game, which makes keys of it.
+  const PAD_BUTTONS = [[14, 1], [15, 2], [12, 4], [13, 8], [0, 16], [1, 32], [9, 64], [8, 128]];
+  const pads = {
+    frame: null,
+    held: 0,
+    stick: 0,
+    list() {
+      const all = navigator.getGamepads ? navigator.getGamepads() : [];
+      return Array.from(all || []).filter((p) => p && p.connected);
+    },
+    read() {
+      let held = 0, stick = 0;
+      for (const p of this.list()) {
+        for (const [i, bit] of PAD_BUTTONS) if (p.buttons[i] && p.buttons[i].pressed) held |= bit;
+        const x = p.axes.length > 0 ? Math.round(p.axes[0] * 100) / 100 : 0;
+        if (Math.abs(x) > Math.abs(stick)) stick = x;
+      }
+      return { held, stick };
+    },
+    tell(held, stick) {
+      if (held === this.held && stick === this.stick) return;
+      if (held & ~this.held) sound.gestured();
+      this.held = held;
+      this.stick = stick;
+      game._tarvik_pads(held, stick, performance.now());
+    },
+    poll() {
+      this.frame = null;
+      const now = this.read();
+      this.tell(now.held, now.stick);
+      this.run();
+    },
+    // The loop goes on while a pad is connected and the page shows; a pad gone lets go of all
+    // it held.
+    run() {
+      if (this.frame !== null) return;
+      if (this.list().length === 0) {
+        this.tell(0, 0);
+        return;
+      }
+      if (!document.hidden) this.frame = requestAnimationFrame(() => this.poll());
+    },
+    stop() {
+      if (this.frame !== null) cancelAnimationFrame(this.frame);
+      this.frame = null;
+    },
+  };
 
   function canvasPoint(e) {
     const r = canvas.getBoundingClientRect();
@@ -410,10 +465,24 @@
       if (e.ctrlKey || e.metaKey) return;  // the browser's own shortcuts
       e.preventDefault();
       sound.gestured();
-      if (e.repeat) return;
+      if (e.repeat) return;  // a held key is one press
       withText((p) => game._tarvik_key(p, e.altKey ? 1 : 0, 0, e.timeStamp), name);
     });
-    document.addEventListener('visibilitychange', () => game._tarvik_hidden(document.hidden ? 1 : 0));
+    // A key that steers holds its press until it comes up.
+    window.addEventListener('keyup', (e) => {
+      const name = keyName(e);
+      if (name !== null) withText((p) => game._tarvik_key_up(p, e.timeStamp), name);
+    });
+    window.addEventListener('gamepadconnected', () => pads.run());
+    window.addEventListener('gamepaddisconnected', () => {
+      pads.stop();
+      pads.run();
+    });
+    document.addEventListener('visibilitychange', () => {
+      game._tarvik_hidden(document.hidden ? 1 : 0);
+      if (document.hidden) pads.stop();
+      else pads.run();
+    });
     // As the desktop's game window does when another window takes the focus: play waits.
     window.addEventListener('blur', () => game._tarvik_blurred());
     window.addEventListener('resize', relayout);
@@ -423,6 +492,8 @@
       e.currentTarget.blur();
       withText(game._tarvik_command, what);
     };
+    pads.run();  // a pad the browser told of before the page listened
+
     button('again').addEventListener('click', command('again'));
     button('pause').addEventListener('click', command('pause'));
     button('mute').addEventListener('click', command('mute'));

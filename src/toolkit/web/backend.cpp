@@ -44,6 +44,8 @@ void WebBackend::attach(Application& app)
     app.set_backend(this);
     driver_.attach(app);
     paused_ = false;
+    key_mouse_.forget_all();
+    overlay_change_.reset();
     pressed_ = swallowed_ = clicks_ = 0;
     last_left_at_ = -1e9;
     whole_ = true;
@@ -58,6 +60,8 @@ void WebBackend::detach()
     game_form_ = nullptr;
     shell_ = nullptr;
     pointer_.clear();
+    key_mouse_.forget_all();
+    overlay_change_.reset();
     // The next game loads its pictures afresh.
     for (const auto& [bitmap, image] : images_) tarvik_page_forget_picture(image.id);
     images_.clear();
@@ -175,7 +179,13 @@ void WebBackend::schedule()
         tarvik_page_wake_in(-1);
         return;
     }
-    const auto wait = driver_.wait_ms();
+    auto wait = driver_.wait_ms();
+    if (overlay_change_) {
+        // A notice going: the scene is drawn again then.
+        const std::uint64_t wall = driver_.wall();
+        const auto until = static_cast<std::int64_t>(*overlay_change_ > wall ? *overlay_change_ - wall : 0);
+        if (!wait || until < *wait) wait = until;
+    }
     tarvik_page_wake_in(wait ? static_cast<double>(*wait) : -1);
 }
 
@@ -184,7 +194,10 @@ void WebBackend::settle()
     if (!app_) return;
     if (!app_->ended()) driver_.catch_up();
     when_no_window_left();
+    const std::uint64_t wall = driver_.wall();
+    if (overlay_change_ && *overlay_change_ <= wall && scene_) scene_->damage_all();
     redraw();
+    overlay_change_ = shell_ ? shell_->overlay_changes_at(wall) : std::nullopt;
     schedule();
 }
 
@@ -285,6 +298,46 @@ void WebBackend::key(const host::KeyPress& key, double stamp)
     if (app_->ended() || !scene_ || !shell_) return;
     shell_->key_pressed(*this, *scene_, key);
     when_no_window_left();
+}
+
+void WebBackend::key_up(const std::string& name, double stamp)
+{
+    if (!app_ || app_->ended() || !key_mouse_.holds(name)) return;
+    // The release comes after the ticks due by its time, as a mouse button's does.
+    before_input(stamp, false);
+    if (app_->ended()) return;
+    if (paused_)
+        key_mouse_.forget(name);  // lost, as a mouse button's release while paused is
+    else
+        key_mouse_.release(name);
+    when_no_window_left();
+}
+
+std::vector<host::KeyChange> WebBackend::pads(const host::PadState& now, double stamp)
+{
+    auto changes = pad_keys_.update(now);
+    for (const host::KeyChange& k : changes) {
+        if (!app_ || app_->ended()) break;
+        if (k.down)
+            key(host::KeyPress{k.name}, stamp);
+        else
+            key_up(k.name, stamp);
+    }
+    return changes;
+}
+
+bool WebBackend::press_on_background(Form& window, int button, const std::string& key)
+{
+    // The model stands at the key's time (key() brought it there): the point is picked from the
+    // controls as the press finds them.
+    if (!app_ || replaying() || paused_ || app_->ended() || !window.visible()) return false;
+    return key_mouse_.press_on_background(window, button, key);
+}
+
+bool WebBackend::click(Control& target)
+{
+    if (!app_ || replaying() || paused_ || app_->ended()) return false;
+    return host::KeyMouse::click(target);
 }
 
 // ---------------------------------------------------------------- drawing
@@ -451,16 +504,33 @@ void WebBackend::draw_button(const CommandButton& b, const host::IRect& box)
 void WebBackend::draw_overlay(const host::OverlayPicture& over)
 {
     if (over.dim) tarvik_page_fill(0, 0, canvas_w_, canvas_h_, 0, 128);
+    // A band's edges rounded to the canvas's pixels each, so that bands that meet in the field
+    // meet on the canvas, neither overlapping (twice as dark) nor apart.
+    const auto edge = [](int v, double scale) { return static_cast<int>(std::lround(v * scale)); };
     for (const host::OverlayBand& band : over.bands) {
-        const host::IRect at = to_canvas({0, static_cast<float>(band.top), 0, static_cast<float>(band.height)});
-        tarvik_page_fill(0, at.y, canvas_w_, at.h, rgb(band.colour), band.alpha);
+        const int y0 = edge(band.top, scale_y_), y1 = edge(band.top + band.height, scale_y_);
+        // A width of 0 is the whole width.
+        const int x0 = band.width > 0 ? edge(band.left, scale_x_) : 0;
+        const int x1 = band.width > 0 ? edge(band.left + band.width, scale_x_) : canvas_w_;
+        tarvik_page_fill(x0, y0, x1 - x0, y1 - y0, rgb(band.colour), band.alpha);
     }
     for (const host::OverlayLine& line : over.lines) {
         const int px = static_cast<int>(std::lround(font_px(line.font) * scale_y_));
         int w = 0, h = 0;
         tarvik_page_measure(line.text.c_str(), px, line.font.bold ? 1 : 0, &w, &h);
-        tarvik_page_text(line.text.c_str(), (canvas_w_ - w) / 2, static_cast<int>(std::lround(line.top * scale_y_)),
-                         canvas_w_, px, line.font.bold ? 1 : 0, rgb(line.colour));
+        const int margin = static_cast<int>(std::lround(line.margin * scale_x_));
+        int x = (canvas_w_ - w) / 2;
+        if (line.align == host::OverlayLine::Align::Left) x = margin;
+        if (line.align == host::OverlayLine::Align::Right) x = canvas_w_ - margin - w;
+        const int y = static_cast<int>(std::lround(line.top * scale_y_));
+        if (line.box_alpha > 0) {
+            // A few pixels round the text, as the desktop draws it.
+            const int pad_x = static_cast<int>(std::lround(6 * scale_x_));
+            const int pad_y = static_cast<int>(std::lround(2 * scale_y_));
+            tarvik_page_fill(x - pad_x, y - pad_y, w + 2 * pad_x, h + 2 * pad_y, rgb(line.box),
+                             std::clamp(line.box_alpha, 0, 255));
+        }
+        tarvik_page_text(line.text.c_str(), x, y, canvas_w_, px, line.font.bold ? 1 : 0, rgb(line.colour));
     }
 }
 

@@ -28,10 +28,18 @@
 //
 // A replay (set_input_feed): the model's input comes from the feed at its times, the recorded
 // pointer shown as an arrow; the player's mouse reaches nothing but a press that resumes.
+//
+// Keys and pads that stand for the mouse (host/key_mouse.h): a key that steers gives the model
+// its press when it goes down, after the ticks due by then, and the release when it comes up (a
+// release while paused is lost, as a mouse button's is); a bomb is a click on the plane. A pad's
+// state, read by the page through the browser's Gamepad API, becomes keys (host/pad_keys.h) that
+// the program around the game takes as it takes the keyboard's.
 #pragma once
 
 #include "toolkit/host/driver.h"
 #include "toolkit/host/geometry.h"
+#include "toolkit/host/key_mouse.h"
+#include "toolkit/host/pad_keys.h"
 #include "toolkit/host/replay_pointer.h"
 #include "toolkit/host/shell.h"
 #include "toolkit/model.h"
@@ -82,6 +90,11 @@ public:
     // A key went down (not a repeat), named as SDL names it (toolkit/host/keys.h): the model is
     // brought up to its time, then the program around the game hears of it.
     void key(const host::KeyPress& key, double stamp);
+    // A key came up: a mouse button it holds down (host/key_mouse.h) is let go.
+    void key_up(const std::string& name, double stamp);
+    // What the pads read now (all of them together): the keys that went down or came up, each
+    // handled as the keyboard's. The changes are told back.
+    std::vector<host::KeyChange> pads(const host::PadState& now, double stamp);
     // The page is hidden (another tab, a minimised browser) or shown again.
     void hidden(bool on);
     // The browser window lost the focus.
@@ -92,6 +105,8 @@ public:
     // Brings the model up to the clock, draws what changed and asks for the next wake-up.
     void settle();
 
+    // Milliseconds on the page's clock, for what the shell shows for a while.
+    std::uint64_t wall() const { return driver_.wall(); }
     // Milliseconds on the game clock, times a replay's speed.
     std::int64_t clock() const { return driver_.clock(); }
 
@@ -110,6 +125,8 @@ public:
     void toggle_fullscreen(Form& window) override;
     bool press_button(Form& window) override;
     bool replaying() const override { return driver_.feed() != nullptr; }
+    bool press_on_background(Form& window, int button, const std::string& key) override;
+    bool click(Control& target) override;
 
     // For benchmarks and tests: what has been drawn so far.
     struct Stats {
@@ -144,6 +161,10 @@ private:
     Form* game_form_ = nullptr;
     host::Shell* shell_ = nullptr;
     host::ReplayPointer pointer_;
+    host::KeyMouse key_mouse_;  // mouse buttons held by keys
+    host::PadKeys pad_keys_;    // the pads' controls as keys (the pads outlive a game)
+    // When what the shell draws over the scene changes by itself, on the page's clock.
+    std::optional<std::uint64_t> overlay_change_;
     bool paused_ = false;  // by the player, or by the page losing the player during play
     bool hidden_ = false;  // the page is hidden
 
