@@ -610,9 +610,17 @@ for _cause in START_ERRORS:
     CASES[_cause + "_no_box"] = lambda args, work, c=_cause: start_error(args, work, c, box=False)
 
 
-def main(cases=None, tools=("Xvfb", "xdotool", "xwininfo", "import")):
-    """Runs the case named on the command line, from `cases` (default: this file's)."""
+class Skip(Exception):
+    """A case that cannot run on this machine (it says why): reported as skipped."""
+
+
+def main(cases=None, tools=("Xvfb", "xdotool", "xwininfo", "import"), prefix="tarvik-e2e-"):
+    """Runs the case named on the command line, from `cases` (default: this file's); `--list`
+    prints the cases' names, a line each."""
     cases = cases or CASES
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(cases))
+        return 0
     p = argparse.ArgumentParser()
     p.add_argument("case", choices=sorted(cases))
     p.add_argument("--tarvik", required=True)
@@ -624,9 +632,12 @@ def main(cases=None, tools=("Xvfb", "xdotool", "xwininfo", "import")):
     if missing:
         print("skipped: missing " + ", ".join(missing))
         return SKIP
-    with tempfile.TemporaryDirectory(prefix="tarvik-e2e-") as work:
+    with tempfile.TemporaryDirectory(prefix=prefix) as work:
         try:
             cases[args.case](args, work)
+        except Skip as e:
+            print(f"skipped {args.case}: {e}")
+            return SKIP
         except Failure as e:
             print(f"FAILED {args.case}: {e}")
             return 1

@@ -7,18 +7,16 @@ case of its own.
 
 Exit 0: passed; 77: skipped (a tool missing); anything else: failed.
 """
-import argparse
 import json
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e import (HUD_BLUE, PATIENCE, SKIP, Failure, Game, Xvfb, check, close, ended,  # noqa: E402
+import e2e  # noqa: E402
+from e2e import (HUD_BLUE, PATIENCE, Failure, Game, Xvfb, check, close, ended,  # noqa: E402
                  find_window, replay_in_driver, start_play, viewable, wait_for, wait_points, wait_shot, wait_window,
                  x)
 
@@ -287,28 +285,7 @@ ROWS = [three_games, scores_and_replays_of_the_table, damaged_table]
 
 
 def main():
-    cases = {f.__name__: f for f in ROWS}
-    if sys.argv[1:] == ["--list"]:
-        print("\n".join(cases))
-        return 0
-    p = argparse.ArgumentParser()
-    p.add_argument("case", choices=sorted(cases))
-    p.add_argument("--tarvik", required=True)
-    p.add_argument("--xclose", required=True)
-    p.add_argument("--assets", required=True)
-    args = p.parse_args()
-    missing = [t for t in TOOLS if shutil.which(t) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return SKIP
-    with tempfile.TemporaryDirectory(prefix="tarvik-fame-") as work:
-        try:
-            cases[args.case](args, work)
-        except Failure as e:
-            print(f"FAILED {args.case}: {e}")
-            return 1
-    print(f"ok {args.case}")
-    return 0
+    return e2e.main({f.__name__: f for f in ROWS}, tools=TOOLS, prefix="tarvik-fame-")
 
 
 if __name__ == "__main__":

@@ -11,7 +11,6 @@ root) raises Skip with the reason. Rows that need root for a part of their check
 
 Exit 0: passed; 77: skipped (a tool missing, or the reason printed); anything else: failed.
 """
-import argparse
 import glob
 import json
 import os
@@ -21,11 +20,11 @@ import socket
 import stat
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e import (HUD_BLUE, SKIP, Failure, Game, WindowManager, Xvfb, check, close, count,  # noqa: E402
+import e2e  # noqa: E402
+from e2e import (HUD_BLUE, Failure, Skip, Game, WindowManager, Xvfb, check, close, count,  # noqa: E402
                  find_window, installed_copy, replay_in_driver, screenshot, wait_window, x)
 
 START = (516, 668)
@@ -34,10 +33,6 @@ TOOLS = ("Xvfb", "xdotool", "xwininfo", "import")
 # A game left alone is over once its fifth plane is shot down: about a minute of play, more on a
 # slow machine (a stall counts for at most 250 ms, so the game's clock falls behind the wall's).
 GAME_OVER_WITHIN = 300.0
-
-
-class Skip(Exception):
-    pass
 
 
 def root():
@@ -766,31 +761,7 @@ ROWS = [record_missing_file, record_regular_file, record_folder, record_fifo, re
 
 
 def main():
-    cases = {f.__name__: f for f in ROWS}
-    if sys.argv[1:] == ["--list"]:
-        print("\n".join(cases))
-        return 0
-    p = argparse.ArgumentParser()
-    p.add_argument("case", choices=sorted(cases))
-    p.add_argument("--tarvik", required=True)
-    p.add_argument("--xclose", required=True)
-    p.add_argument("--assets", required=True)
-    args = p.parse_args()
-    missing = [t for t in TOOLS if shutil.which(t) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return SKIP
-    with tempfile.TemporaryDirectory(prefix="tarvik-trust-") as work:
-        try:
-            cases[args.case](args, work)
-        except Skip as e:
-            print(f"skipped {args.case}: {e}")
-            return SKIP
-        except Failure as e:
-            print(f"FAILED {args.case}: {e}")
-            return 1
-    print(f"ok {args.case}")
-    return 0
+    return e2e.main({f.__name__: f for f in ROWS}, tools=TOOLS, prefix="tarvik-trust-")
 
 
 if __name__ == "__main__":
