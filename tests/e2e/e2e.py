@@ -260,6 +260,26 @@ def wait_for(probe, timeout=PATIENCE, interval=0.05):
         time.sleep(interval)
 
 
+# A game left alone is over once its fifth plane is shot down: about a minute of play, more on a
+# slow machine (a stall counts for at most 250 ms, so the game's clock falls behind the wall's).
+GAME_OVER_WITHIN = 300.0
+
+
+def game_over_window(display, game, timeout=GAME_OVER_WITHIN):
+    """The game-over window's id once it is up (at its own size), while the play field plays on;
+    fails at once when the game ends first."""
+    found = []
+
+    def up():
+        w = find_window(display, "TARVIK")
+        if w and w[1:] == (1031, 726):
+            found.append(w[0])
+        return bool(found) or game.proc.poll() is not None
+    wait_for(up, timeout=timeout)
+    check(found, f"no game-over window ({game.proc.poll()}): {game.errors()}")
+    return found[0]
+
+
 def wait_window(display, name, game=None, timeout=PATIENCE):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:

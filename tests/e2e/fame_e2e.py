@@ -17,14 +17,11 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
 from e2e import (HUD_BLUE, PATIENCE, Failure, Game, Xvfb, check, close, ended,  # noqa: E402
-                 find_window, replay_in_driver, start_play, viewable, wait_for, wait_points, wait_shot, wait_window,
+                 replay_in_driver, start_play, viewable, wait_for, wait_points, wait_shot, wait_window,
                  x)
 
 TOOLS = ("Xvfb", "xdotool", "xwininfo", "import")
 SEA = (10, 700)  # the open sea at the foot of the play field
-# A game left alone is over once its fifth plane is shot down: about a minute of play, more on a
-# slow machine.
-GAME_OVER_WITHIN = 300.0
 
 # Where the game-over window draws the hall of fame (client pixels of the 1031 x 726 window).
 NEW_BEST_BAND = (0, 374, 1031, 432)
@@ -67,20 +64,12 @@ def marked_rank(shot):
 
 def game_over(display, game):
     """The game-over window's id once it is up with the hall of fame drawn, and its picture."""
-    found = []
-
-    def up():
-        w = find_window(display, "TARVIK")
-        if w and w[1:] == (1031, 726):
-            found.append(w[0])
-        return bool(found) or game.proc.poll() is not None
-    wait_for(up, timeout=GAME_OVER_WITHIN)
-    check(found, f"no game-over window ({game.proc.poll()}): {game.errors()}")
-    shot = wait_shot(display, found[0], lambda s: pixels(s, HEADING, lambda r, g, b: (r, g, b) == HUD_BLUE) > 200,
+    wid = e2e.game_over_window(display, game)
+    shot = wait_shot(display, wid, lambda s: pixels(s, HEADING, lambda r, g, b: (r, g, b) == HUD_BLUE) > 200,
                      "no hall of fame on the game-over window")
     if os.environ.get("TARVIK_FAME_SHOT"):
-        x(display, "import", "-silent", "-window", found[0], os.environ["TARVIK_FAME_SHOT"])
-    return found[0], shot
+        x(display, "import", "-silent", "-window", wid, os.environ["TARVIK_FAME_SHOT"])
+    return wid, shot
 
 
 def play_again(display, over):

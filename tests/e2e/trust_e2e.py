@@ -30,9 +30,6 @@ from e2e import (HUD_BLUE, Failure, Skip, Game, WindowManager, Xvfb, check, clos
 START = (516, 668)
 SEA = (10, 700)  # the open sea at the foot of the play field
 TOOLS = ("Xvfb", "xdotool", "xwininfo", "import")
-# A game left alone is over once its fifth plane is shot down: about a minute of play, more on a
-# slow machine (a stall counts for at most 250 ms, so the game's clock falls behind the wall's).
-GAME_OVER_WITHIN = 300.0
 
 
 def root():
@@ -100,15 +97,7 @@ def sockets(pid):
 
 def game_over(display, game):
     """Waits, with the play field up, until the game-over window shows; returns its id."""
-    found = []
-
-    def up():
-        w = find_window(display, "TARVIK")
-        if w and w[1:] == (1031, 726):
-            found.append(w[0])
-        return bool(found)
-    wait_for("game-over window", up, timeout=GAME_OVER_WITHIN, game=game)
-    return found[0]
+    return e2e.game_over_window(display, game)
 
 
 def temporaries(folder):
